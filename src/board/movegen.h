@@ -1,0 +1,16 @@
+// Legal move generation with ordering scores; each list comes back sorted by
+// descending score.
+#pragma once
+
+#include "board/types.h"
+
+// Every legal move of `side`.
+int GenerateMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove);
+// Legal captures only (en passant and capture-promotions included).
+int GenerateCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove);
+// Legal non-captures only (push-promotions and castling included; never en passant).
+int GenerateQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side);
+// Number of legal moves of `side`, without building a sorted list.
+int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove);
+// Sort order: b's score minus a's score (negative puts a first).
+int CompareMoves(Move a, Move b);

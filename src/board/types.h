@@ -1,0 +1,101 @@
+// Shared board types: squares, colour and piece codes, the eleven-word
+// Position, the Mailbox, the packed Move, the single-square masks, move lists
+// and the key history. Every other unit builds on these.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+using Bitboard = uint64_t;
+using HashKey = uint64_t;
+using Move = uint64_t;  // packed fields, see PackMove
+
+// Squares: a1 = 0, b1 = 1, ..., h8 = 63. File = sq & 7, rank index = sq >> 3.
+constexpr int FileOf(int sq) { return sq & 7; }
+constexpr int RankOf(int sq) { return sq >> 3; }
+
+// Colour codes double as the indices of the two colour words of a Position.
+enum Colour : int { WHITE = 0, BLACK = 1 };
+
+// Colourless piece codes; they index the piece words of a Position.
+enum PieceCode : int { PAWN = 2, KNIGHT = 3, BISHOP = 4, ROOK = 5, QUEEN = 6, KING = 7, EMPTY = 8 };
+
+// The three named words of a Position besides the colour and piece words.
+enum PositionWord : int { CASTLE_RIGHTS = 9, HASH_KEY = 10, POSITION_WORDS = 11 };
+
+// Castle-right bits held in Position[CASTLE_RIGHTS].
+enum CastleRight : int { CASTLE_WK = 1, CASTLE_WQ = 2, CASTLE_BK = 4, CASTLE_BQ = 8 };
+
+// Position: [WHITE], [BLACK] colour sets; [PAWN]..[KING] piece sets of both
+// colours; [EMPTY] always 0; [CASTLE_RIGHTS]; [HASH_KEY].
+using Position = std::array<uint64_t, POSITION_WORDS>;
+// Mailbox: the piece code on each square (EMPTY when none); colour comes from the Position.
+using Mailbox = std::array<uint64_t, 64>;
+
+static_assert(sizeof(Position) == 11 * 8, "a Position is eleven 64-bit words");
+static_assert(sizeof(Mailbox) == 64 * 8, "a Mailbox is one 64-bit entry per square");
+
+// Move layout: from 0-5, to 6-11, capsq 12-17, piece 18-21, newpiece 22-25,
+// captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended).
+constexpr Move NO_MOVE = 0;
+constexpr Move MOVE_ID_MASK = 0x3fffffff;
+constexpr int MOVE_SCORE_SHIFT = 34;
+
+constexpr Move PackMove(uint64_t from, uint64_t to, uint64_t capsq, uint64_t piece, uint64_t newpiece,
+                        uint64_t captured, uint64_t rights) {
+  return from | to << 6 | capsq << 12 | piece << 18 | newpiece << 22 | captured << 26 | rights << 30;
+}
+
+constexpr int MoveFrom(Move m) { return int(m & 63); }
+constexpr int MoveTo(Move m) { return int((m >> 6) & 63); }
+constexpr int MoveCapsq(Move m) { return int((m >> 12) & 63); }
+constexpr int MovePiece(Move m) { return int((m >> 18) & 15); }
+constexpr int MoveNewpiece(Move m) { return int((m >> 22) & 15); }
+constexpr int MoveCaptured(Move m) { return int((m >> 26) & 15); }
+constexpr int MoveRights(Move m) { return int((m >> 30) & 15); }
+// The score read back as the signed 16-bit number in bits 34 to 49.
+constexpr int MoveScore(Move m) { return int16_t(uint16_t(m >> MOVE_SCORE_SHIFT)); }
+// The same move with its score field replaced by the low 16 bits of score, sign-extended.
+constexpr Move WithScore(Move m, int score) {
+  return (m & ((Move(1) << MOVE_SCORE_SHIFT) - 1)) | (Move(int64_t(int16_t(score))) << MOVE_SCORE_SHIFT);
+}
+constexpr bool SameMove(Move a, Move b) { return ((a ^ b) & MOVE_ID_MASK) == 0; }
+constexpr bool IsDoublePush(Move m) {
+  return MovePiece(m) == PAWN && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16);
+}
+
+// Single-square masks; entry 64 is the empty set (SetMask) or the full set (ClearMask).
+constexpr std::array<Bitboard, 65> SetMask = [] {
+  std::array<Bitboard, 65> t{};
+  for (int sq = 0; sq < 64; ++sq) t[sq] = Bitboard(1) << sq;
+  t[64] = 0;
+  return t;
+}();
+constexpr std::array<Bitboard, 65> ClearMask = [] {
+  std::array<Bitboard, 65> t{};
+  for (int sq = 0; sq < 65; ++sq) t[sq] = ~SetMask[sq];
+  return t;
+}();
+
+// A caller-owned list of moves: the most legal moves any chess position has.
+constexpr int MAX_MOVES = 218;
+using MoveList = std::array<Move, MAX_MOVES>;
+
+// Score constants, in centipawns from the side to move's point of view.
+constexpr int InfScore = 32000;
+constexpr int MateScore = 30000;
+constexpr int MateThreshold = 29000;
+
+// Key history: slot i holds the key of the position after i half-moves of the
+// game; during a search slot GamePly + ply holds the key of the node at ply.
+constexpr int KEY_HISTORY_SIZE = 1088;
+extern std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory;
+extern int GamePly;
+
+// Process-wide values shared by the front end, the board and the search.
+extern int MaxDepth;           // deepest iteration (also the perft depth limit)
+extern int MoveTimeBudget;     // milliseconds the engine may spend on one move
+extern int HashMemoryMB;       // transposition table size in megabytes
+extern uint32_t NodeCount;     // nodes of the current search or perft count
+extern int LastScore;          // score of the last search's move
+extern double LastSearchTime;  // seconds the last search took

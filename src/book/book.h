@@ -1,0 +1,30 @@
+// Polyglot opening book: "book.bin" in the working directory, read only.
+#pragma once
+
+#include <cstdio>
+
+#include "board/types.h"
+
+constexpr int BOOK_MAX_ENTRIES = 100;
+constexpr int BOOK_PLY_LIMIT = 32;
+
+struct BookEntry {
+  uint64_t key;
+  uint16_t move;
+  uint16_t weight;
+  uint32_t learn;
+};
+
+extern FILE* BookFile;
+
+// Opens "book.bin" for binary reading; leaves BookFile null when it cannot.
+void OpenBook();
+// Closes BookFile, if open.
+void CloseBook();
+// Reads the 16 bytes at the file's position; false when the file ends first.
+bool ReadBookEntry(FILE* file, BookEntry& entry);
+// The Move for the current position, or NO_MOVE for the 16-bit move 0.
+Move BookMoveToMove(const Position& pos, const Mailbox& mailbox, uint16_t polyglotMove);
+// The heaviest book move of the position (identifying bits only), or NO_MOVE.
+// Prints the book's comment lines.
+Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove);

@@ -1,0 +1,26 @@
+// Transposition table: three depth-preferred slots per key, lower bounds and
+// exact scores only.
+#pragma once
+
+#include "board/types.h"
+
+enum TTBound : int8_t { TT_EMPTY = -1, TT_EXACT = 0, TT_LOWER = 1 };
+
+struct TTEntry {
+  uint64_t key;
+  Move move;
+  int16_t score;
+  int8_t bound;  // TTBound
+  int8_t depth;
+};
+
+// Releases the current table and creates a new, empty one from HashMemoryMB.
+void TTAllocate();
+// Releases the table (the test commands do this before the process ends).
+void TTRelease();
+// The first of the key's three slots holding the key, or nullptr.
+const TTEntry* TTProbe(HashKey key);
+// Writes an entry into the slot chosen by depth.
+void TTStore(HashKey key, Move move, int score, int bound, int depth);
+// Number of entries of the current table.
+uint64_t TTEntryCount();
