@@ -14,3 +14,6 @@ int GenerateQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side);
 int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove);
 // Sort order: b's score minus a's score (negative puts a first).
 int CompareMoves(Move a, Move b);
+// True when move (compared under MOVE_ID_MASK) is one of the legal moves the
+// generators would produce for `side` in this position. Leaves pos unchanged.
+bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move move);

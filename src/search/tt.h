@@ -16,6 +16,9 @@ struct TTEntry {
 
 // Releases the current table and creates a new, empty one from HashMemoryMB.
 void TTAllocate();
+// Re-creates the table for `megabytes`; on a size it cannot use or allocate it
+// keeps the current table and returns false. On success HashMemoryMB := megabytes.
+bool TTResize(int megabytes);
 // Releases the table (the test commands do this before the process ends).
 void TTRelease();
 // The first of the key's three slots holding the key, or nullptr.
