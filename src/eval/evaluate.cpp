@@ -1,0 +1,190 @@
+// Static evaluation: material, piece-square tables, the pawn term, pawn-count
+// adjustments for knights and rooks, the bishop pair; and the mate test.
+#include "eval/evaluate.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+
+const std::array<int16_t, 8> PieceValue = {0, 0, 100, 400, 400, 600, 1200, 20000};
+
+namespace {
+
+using Board = std::array<int16_t, 64>;
+
+// The printed boards below are seen from White: rank 8 on the first line,
+// file a in the first column, each number the value a White piece standing
+// on that square receives. Black reads the board turned through 180 degrees.
+// clang-format off
+constexpr Board PAWN_BOARD = {
+     0,   0,   0,   0,   0,   0,   0,   0,
+    50,  50,  50,  50,  50,  50,  50,  50,
+    30,  30,  30,  30,  30,  30,  30,  30,
+     5,   5,   5,  10,  10,   5,   5,   5,
+     3,   3,   3,   8,   8,   3,   3,   3,
+     2,   2,   2,   2,   2,   2,   2,   2,
+     0,   0,   0,  -5,  -5,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+};
+constexpr Board KNIGHT_BOARD = {
+   -50, -40, -30, -30, -30, -30, -40, -50,
+   -40, -20,   0,   0,   0,   0, -20, -40,
+   -30,   0,  10,  15,  15,  10,   0, -30,
+   -30,   5,  15,  20,  20,  15,   5, -30,
+   -30,   0,  15,  20,  20,  15,   0, -30,
+   -30,   5,  10,  15,  15,  10,   5, -30,
+   -40, -20,   0,   5,   5,   0, -20, -40,
+   -50, -40, -30, -30, -30, -30, -40, -50,
+};
+constexpr Board BISHOP_BOARD = {
+   -20, -10, -10, -10, -10, -10, -10, -20,
+   -10,   0,   0,   0,   0,   0,   0, -10,
+   -10,   0,   5,  10,  10,   5,   0, -10,
+   -10,   5,   5,  10,  10,   5,   5, -10,
+   -10,   0,  10,  10,  10,  10,   0, -10,
+   -10,  10,  10,  10,  10,  10,  10, -10,
+   -10,   5,   0,   0,   0,   0,   5, -10,
+   -20, -10, -10, -10, -10, -10, -10, -20,
+};
+constexpr Board ROOK_BOARD = {
+     0,   0,   0,   0,   0,   0,   0,   0,
+     5,  10,  10,  10,  10,  10,  10,   5,
+    -5,   0,   0,   0,   0,   0,   0,  -5,
+    -5,   0,   0,   0,   0,   0,   0,  -5,
+    -5,   0,   0,   0,   0,   0,   0,  -5,
+    -5,   0,   0,   0,   0,   0,   0,  -5,
+    -5,   0,   0,   0,   0,   0,   0,  -5,
+     0,   0,   0,   5,   5,   0,   0,   0,
+};
+constexpr Board QUEEN_BOARD = {
+   -20, -10, -10,  -5,  -5, -10, -10, -20,
+   -10,   0,   0,   0,   0,   0,   0, -10,
+   -10,   0,   5,   5,   5,   5,   0, -10,
+    -5,   0,   5,   5,   5,   5,   0,  -5,
+    -5,   0,   5,   5,   5,   5,   0,   0,
+   -10,   0,   5,   5,   5,   5,   5, -10,
+   -10,   0,   0,   0,   0,   5,   0, -10,
+   -20, -10, -10,  -5,  -5, -10, -10, -20,
+};
+constexpr Board KING_BOARD = {};
+// Added for every piece of every type, kings and pawns included.
+constexpr Board COMMON_BOARD = {
+     0,   0,   5,   5,   5,   5,   0,   0,
+     5,   0,   5,   5,   5,   5,   0,   5,
+     0,   0,  10,   5,   5,  10,   0,   0,
+     0,   5,   5,  10,  10,   5,   5,   0,
+     0,   5,   5,  10,  10,   5,   5,   0,
+     0,   0,  10,   5,   5,  10,   0,   0,
+     0,   0,   5,   5,   5,   5,   0,   0,
+     0,   0,   5,   5,   5,   5,   0,   0,
+};
+// clang-format on
+
+// Table entry i is read by a White piece on square i ^ 63 and by a Black
+// piece on square i. White's square s = 63 - i sits on printed line i >> 3 at
+// column 7 - (i & 7), so entry i is printed cell i ^ 7.
+constexpr Board FromPrinted(const Board& printed) {
+  Board t{};
+  for (int i = 0; i < 64; ++i) t[i] = printed[i ^ 7];
+  return t;
+}
+
+// PieceSquareTable[code] for codes 2 (pawn) to 7 (king); codes 0 and 1 unused.
+constexpr std::array<Board, 8> PieceSquareTable = {
+    Board{},         Board{},
+    FromPrinted(PAWN_BOARD),  FromPrinted(KNIGHT_BOARD), FromPrinted(BISHOP_BOARD),
+    FromPrinted(ROOK_BOARD),  FromPrinted(QUEEN_BOARD),  FromPrinted(KING_BOARD),
+};
+constexpr Board CommonSquareTable = FromPrinted(COMMON_BOARD);
+
+// Indexed by the number of the piece's own pawns, 0 to 8.
+constexpr std::array<int16_t, 9> KnightPawnAdjust = {-20, -16, -12, -8, -4, 0, 4, 8, 12};
+constexpr std::array<int16_t, 9> RookPawnAdjust = {15, 12, 9, 6, 3, 0, -3, -6, -9};
+
+constexpr int PAWN_TERM_PENALTY = 10;
+constexpr int BISHOP_PAIR_BONUS = 50;
+
+// SquareValue folded into one table per side: [side][code][square], so the
+// hot loop does a single lookup per piece.
+using SideTable = std::array<std::array<int16_t, 64>, 8>;
+constexpr std::array<SideTable, 2> SquareValueTable = [] {
+  std::array<SideTable, 2> t{};
+  for (int code = PAWN; code <= KING; ++code)
+    for (int sq = 0; sq < 64; ++sq) {
+      int w = sq ^ 63, b = sq;
+      t[WHITE][code][sq] = int16_t(PieceValue[code] + PieceSquareTable[code][w] + CommonSquareTable[w]);
+      t[BLACK][code][sq] = int16_t(PieceValue[code] + PieceSquareTable[code][b] + CommonSquareTable[b]);
+    }
+  return t;
+}();
+
+// Spot checks of the orientation against the printed boards.
+static_assert(SquareValueTable[WHITE][PAWN][12] == 100);      // e2: -5 + 5
+static_assert(SquareValueTable[WHITE][PAWN][28] == 118);      // e4: 8 + 10
+static_assert(SquareValueTable[BLACK][PAWN][20] == 135);      // e3 reads d6: 30 + 5
+static_assert(SquareValueTable[WHITE][QUEEN][31] == 1200);    // h4: 0 + 0
+static_assert(SquareValueTable[BLACK][QUEEN][32] == 1200);    // a5 reads h4
+static_assert(SquareValueTable[BLACK][QUEEN][39] == 1195);    // h5 reads a4: -5 + 0
+static_assert(SquareValueTable[BLACK][KNIGHT][57] == 360);    // b8 reads g1: -40 + 0
+
+// Sum of the square values of every piece of `code` in set, lowest square first.
+inline int SumSquares(const SideTable& table, int code, Bitboard set) {
+  int sum = 0;
+  while (set) {
+    sum += table[code][std::countr_zero(set)];
+    set &= set - 1;
+  }
+  return sum;
+}
+
+// The static score of one side's pieces, from that side's point of view.
+// Pawn terms use shifted sets: a shift drops squares that would leave the
+// board, so pawns on the first or last rank are handled soundly.
+int SideScore(const Position& pos, int side) {
+  const Bitboard own = pos[side], other = pos[side ^ 1];
+  const SideTable& table = SquareValueTable[side];
+  int score = 0;
+  for (int code = PAWN; code <= KING; ++code) score += SumSquares(table, code, pos[code] & own);
+
+  const Bitboard pawns = pos[PAWN] & own;
+  // Pawns with an own pawn directly behind them, and pawns with any enemy
+  // piece directly in front of them.
+  const Bitboard doubled = side == WHITE ? pawns & (pawns << 8) : pawns & (pawns >> 8);
+  const Bitboard blocked = side == WHITE ? pawns & (other >> 8) : pawns & (other << 8);
+  score -= PAWN_TERM_PENALTY * (std::popcount(doubled) + std::popcount(blocked));
+
+  // More than 8 pawns only arises from a hand-made setup; use the 8-pawn entry.
+  const int n = std::min(std::popcount(pawns), 8);
+  score += KnightPawnAdjust[n] * std::popcount(pos[KNIGHT] & own);
+  score += RookPawnAdjust[n] * std::popcount(pos[ROOK] & own);
+  if (std::popcount(pos[BISHOP] & own) >= 2) score += BISHOP_PAIR_BONUS;
+  return score;
+}
+
+// True when `side` has a legal move: the legal-only generator lists one and
+// its first move that does not leave the king attacked is confirmed on the board.
+bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
+  MoveList list;
+  const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
+  for (int i = 0; i < count; ++i) {
+    MakeMove(pos, mailbox, list[i], side, 0, NO_MOVE);
+    const int attacked = InCheck(pos, side);
+    UnmakeMove(pos, mailbox, list[i], side, 0, 0);
+    if (!attacked) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The value of a piece on a square for its owner: material plus both tables.
+int SquareValue(int side, int code, int sq) { return SquareValueTable[side][code][sq]; }
+
+// White's score; with mateTest set, a side to move without a legal move is mated.
+int Evaluate(Position& pos, Mailbox& mailbox, int side, int mateTest) {
+  if (mateTest && !HasLegalMove(pos, mailbox, side)) return side == WHITE ? -MateScore : MateScore;
+  return SideScore(pos, WHITE) - SideScore(pos, BLACK);
+}
