@@ -1,0 +1,173 @@
+// Polyglot opening book: binary search of "book.bin" for the position's key,
+// the heaviest of its entries decoded into a Move.
+
+// 64-bit file offsets in the 32-bit build too (fseeko/ftello on off_t); this
+// must come before any system header.
+#if !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
+
+#include "book/book.h"
+
+#include <sys/types.h>
+
+#include <cstdio>
+
+#include "board/hash.h"
+#include "frontend/position_text.h"
+
+static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
+
+FILE* BookFile = nullptr;
+
+namespace {
+
+constexpr int ENTRY_BYTES = 16;
+
+using EntryList = std::array<BookEntry, BOOK_MAX_ENTRIES>;
+
+// Reads the entry with index `index`; false when the seek or the read fails.
+bool ReadEntryAt(FILE* file, off_t index, BookEntry& entry) {
+  if (fseeko(file, index * ENTRY_BYTES, SEEK_SET) != 0) return false;
+  return ReadBookEntry(file, entry);
+}
+
+// The number of whole 16-byte entries in the file; a partial record at the
+// end is not an entry. 0 when the length cannot be found.
+off_t EntryCount(FILE* file) {
+  if (fseeko(file, 0, SEEK_END) != 0) return 0;
+  const off_t length = ftello(file);
+  return length < 0 ? 0 : length / ENTRY_BYTES;
+}
+
+// Index of the first entry whose key is not below key, or of the last entry
+// when every key is below it; -1 when the file holds no readable entry.
+// Reads the candidate into `found`.
+off_t FindCandidate(FILE* file, uint64_t key, BookEntry& found) {
+  const off_t count = EntryCount(file);
+  if (count == 0) return -1;
+  off_t last = count - 1;
+  if (!ReadEntryAt(file, last, found)) return -1;
+  off_t candidate = last;
+  off_t lo = -1, hi = last;
+  while (hi - lo != 1) {
+    const off_t mid = (lo + hi) / 2;
+    BookEntry entry;
+    if (!ReadEntryAt(file, mid, entry)) return -1;
+    if (key > entry.key) {
+      lo = mid;
+    } else {
+      found = entry;
+      candidate = hi = mid;
+    }
+  }
+  return candidate;
+}
+
+// The candidate and the entries right after it that share its key, in file
+// order, at most BOOK_MAX_ENTRIES of them. Returns how many were collected.
+int CollectEntries(FILE* file, off_t candidate, const BookEntry& first, EntryList& list) {
+  list[0] = first;
+  int count = 1;
+  if (fseeko(file, (candidate + 1) * ENTRY_BYTES, SEEK_SET) != 0) return count;
+  BookEntry entry;
+  while (count < BOOK_MAX_ENTRIES && ReadBookEntry(file, entry) && entry.key == first.key) list[count++] = entry;
+  return count;
+}
+
+// Orders the entries by weight, heaviest first; equal weights keep file order.
+void SortByWeight(EntryList& list, int count) {
+  for (int i = 1; i < count; ++i) {
+    const BookEntry entry = list[i];
+    int j = i;
+    for (; j > 0 && list[j - 1].weight < entry.weight; --j) list[j] = list[j - 1];
+    list[j] = entry;
+  }
+}
+
+// Reads one byte for ReadBookEntry; false at the end of the file or on an error.
+bool ReadByte(FILE* file, uint64_t& value) {
+  const int c = fgetc(file);
+  if (c == EOF) return false;
+  value = value << 8 | uint64_t(c);
+  return true;
+}
+
+}  // namespace
+
+// The book is opened once, at start-up; a missing file leaves BookFile null.
+void OpenBook() { BookFile = fopen("book.bin", "rb"); }
+
+// Closes the book at the end of the console test commands.
+void CloseBook() {
+  if (BookFile) fclose(BookFile);
+  BookFile = nullptr;
+}
+
+// Big-endian fields read byte by byte; a field is only written once all its
+// bytes have arrived, so a short read leaves the unread fields untouched.
+bool ReadBookEntry(FILE* file, BookEntry& entry) {
+  uint64_t value = 0;
+  for (int i = 0; i < 8; ++i)
+    if (!ReadByte(file, value)) return false;
+  entry.key = value;
+  value = 0;
+  for (int i = 0; i < 2; ++i)
+    if (!ReadByte(file, value)) return false;
+  entry.move = uint16_t(value);
+  value = 0;
+  for (int i = 0; i < 2; ++i)
+    if (!ReadByte(file, value)) return false;
+  entry.weight = uint16_t(value);
+  value = 0;
+  for (int i = 0; i < 4; ++i)
+    if (!ReadByte(file, value)) return false;
+  entry.learn = uint32_t(value);
+  return true;
+}
+
+// Decodes the Polyglot move for this position: king-takes-rook castling
+// becomes the engine's castling Move, promotion codes become piece codes.
+Move BookMoveToMove(const Position& pos, const Mailbox& mailbox, uint16_t polyglotMove) {
+  if (polyglotMove == 0) return NO_MOVE;
+  const int to = polyglotMove & 63;
+  const int from = (polyglotMove >> 6) & 63;
+  const int promotion = (polyglotMove >> 12) & 7;
+  const uint64_t piece = mailbox[from];
+  const int distance = to > from ? to - from : from - to;
+  if (piece == KING && (distance == 3 || distance == 4)) {
+    // e1h1 -> e1g1, e1a1 -> e1c1, e8h8 -> e8g8, e8a8 -> e8c8.
+    const int target = to > from ? from + 2 : from - 2;
+    return PackMove(from, target, target, KING, KING, EMPTY, pos[CASTLE_RIGHTS]);
+  }
+  uint64_t newpiece = piece;
+  if (piece == PAWN && promotion != 0) newpiece = promotion <= 4 ? uint64_t(KNIGHT + promotion - 1) : uint64_t(EMPTY);
+  return PackMove(from, to, to, piece, newpiece, mailbox[to], pos[CASTLE_RIGHTS]);
+}
+
+// Looks the position up in the book and returns its heaviest move, printing
+// "# Bookmove:move ..." for it, or says why there is none.
+Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
+  const uint64_t key = HashKeyOf(pos, side, lastMove);
+  if (!BookFile) {
+    printf("# no book.bin found\n");
+    fflush(stdout);
+    return NO_MOVE;
+  }
+  clearerr(BookFile);
+  BookEntry first{};
+  const off_t candidate = FindCandidate(BookFile, key, first);
+  if (candidate < 0 || first.key != key) {
+    printf("# No Scuh Book-KEY: %llu\n", static_cast<unsigned long long>(key));
+    fflush(stdout);
+    return NO_MOVE;
+  }
+  EntryList list;
+  const int count = CollectEntries(BookFile, candidate, first, list);
+  SortByWeight(list, count);
+  const Move move = BookMoveToMove(pos, mailbox, list[0].move) & MOVE_ID_MASK;
+  if (list[0].weight == 0) return NO_MOVE;
+  printf("# Bookmove:");
+  SendMove(move);
+  return move;
+}
