@@ -33,10 +33,17 @@ extern std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigin
 // Fills the slider tables, then the step tables. Called once at start.
 void InitBoardTables();
 
-// Index of the lowest set bit; 0 for the empty set.
-int BitScan(Bitboard b);
-// Number of set bits.
-int PopCount(Bitboard b);
+// Slider attacks by stepping the rays (bishop or rook), stopping after the
+// first square in occ: the reference the magic tables are filled from.
+Bitboard RayAttacks(int sq, Bitboard occ, bool bishop);
+// The relevant-occupancy mask of a slider on sq: its rays without the edge squares.
+Bitboard SliderMask(int sq, bool bishop);
+
+// Index of the lowest set bit; 0 for the empty set. The hardware instruction
+// gives the same index as a De Bruijn multiply-and-lookup, only faster.
+inline int BitScan(Bitboard b) { return b ? __builtin_ctzll(b) : 0; }
+// Number of set bits (the hardware count equals the parallel bit count).
+inline int PopCount(Bitboard b) { return __builtin_popcountll(b); }
 
 inline Bitboard RookAttacks(int sq, Bitboard occ) {
   return RookTable[RookOffset[sq] + int(((occ & RookMask[sq]) * RookMagic[sq]) >> RookShift[sq])];

@@ -1,0 +1,138 @@
+// Make and unmake in place. The board part is reversed on unmake; the castle
+// rights come back from the move's rights field and the key from the caller.
+#include "board/makemove.h"
+
+#include "board/hash.h"
+
+namespace {
+
+// Castle rights kept after a move from or to a square: a king or rook leaving
+// its home square, or a capture on a rook's corner, drops the matching rights.
+constexpr std::array<uint8_t, 64> RIGHTS_KEPT = [] {
+  std::array<uint8_t, 64> t{};
+  for (auto& v : t) v = 15;
+  t[0] = 15 & ~CASTLE_WQ;
+  t[7] = 15 & ~CASTLE_WK;
+  t[56] = 15 & ~CASTLE_BQ;
+  t[63] = 15 & ~CASTLE_BK;
+  t[4] = 15 & ~(CASTLE_WK | CASTLE_WQ);
+  t[60] = 15 & ~(CASTLE_BK | CASTLE_BQ);
+  return t;
+}();
+
+inline void SetSquare(Bitboard& b, int sq) { b |= SetMask[sq]; }
+inline void ClearSquare(Bitboard& b, int sq) { b &= ClearMask[sq]; }
+
+// Castle rights after the move. Only a rook or king leaving its own home
+// square, or a capture on a corner square, changes them: a rook captured on its
+// corner takes its right with it, so a later rook on that corner cannot castle.
+inline uint64_t RightsAfter(uint64_t rights, int side, int piece, int from, int to, int captured) {
+  if (piece == ROOK && ((side == WHITE && (from == 0 || from == 7)) || (side == BLACK && (from == 56 || from == 63)))) {
+    rights &= RIGHTS_KEPT[from];
+  } else if (piece == KING && from == (side == WHITE ? 4 : 60)) {
+    rights &= RIGHTS_KEPT[from];
+  }
+  if (captured != EMPTY && (to == 0 || to == 7 || to == 56 || to == 63)) rights &= RIGHTS_KEPT[to];
+  return rights;
+}
+
+}  // namespace
+
+void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKey, Move lastMove) {
+  const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
+  const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
+  const int other = !side;
+  Bitboard& own = pos[side];
+  const uint64_t rightsBefore = pos[CASTLE_RIGHTS];
+  // The old en-passant term depends on the pawns before the move.
+  const bool oldEnPassant = updateKey && HasEnPassantTerm(pos, side, lastMove);
+
+  // 1. Castling moves the rook first; the king moves in step 3.
+  int rookFrom = -1, rookTo = -1;
+  if (piece == KING && to == from + 2) {
+    rookFrom = from + 3;
+    rookTo = to - 1;
+  } else if (piece == KING && to == from - 2) {
+    rookFrom = from - 4;
+    rookTo = to + 1;
+  }
+  if (rookFrom >= 0) {
+    ClearSquare(own, rookFrom);
+    ClearSquare(pos[ROOK], rookFrom);
+    mailbox[rookFrom] = EMPTY;
+    SetSquare(own, rookTo);
+    SetSquare(pos[ROOK], rookTo);
+    mailbox[rookTo] = ROOK;
+  }
+  // 2. The captured piece leaves capsq (behind `to` for en passant).
+  if (captured != EMPTY) {
+    mailbox[capsq] = EMPTY;
+    ClearSquare(pos[other], capsq);
+    ClearSquare(pos[captured], capsq);
+  }
+  // 3. The moving piece; a promotion swaps the pawn for the new piece.
+  mailbox[to] = uint64_t(newpiece);
+  mailbox[from] = EMPTY;
+  SetSquare(own, to);
+  SetSquare(pos[newpiece], to);
+  ClearSquare(own, from);
+  ClearSquare(pos[piece], from);
+  // 4. Castle rights.
+  pos[CASTLE_RIGHTS] = RightsAfter(rightsBefore, side, piece, from, to, captured);
+  // 5. The unused word stays zero.
+  pos[EMPTY] = 0;
+
+  if (!updateKey) return;
+  uint64_t key = pos[HASH_KEY];
+  key ^= CastleRightsKey(int(rightsBefore & 15));
+  key ^= TurnKey();  // the side-to-move term flips whichever side moved
+  if (oldEnPassant) key ^= EnPassantKey(FileOf(MoveTo(lastMove)));
+  if (rookFrom >= 0) key ^= PieceKey(PieceKind(side, ROOK), rookFrom) ^ PieceKey(PieceKind(side, ROOK), rookTo);
+  key ^= PieceKey(PieceKind(side, piece), from);
+  if (captured != EMPTY) key ^= PieceKey(PieceKind(other, captured), capsq);
+  key ^= PieceKey(PieceKind(side, newpiece), to);
+  key ^= CastleRightsKey(int(pos[CASTLE_RIGHTS] & 15));
+  if (HasEnPassantTerm(pos, other, move)) key ^= EnPassantKey(FileOf(to));
+  pos[HASH_KEY] = key;
+}
+
+void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int restoreKey, HashKey savedKey) {
+  const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
+  const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
+  Bitboard& own = pos[side];
+
+  // 1. The castling rook goes back to its corner.
+  if (piece == KING && to == from + 2) {
+    ClearSquare(own, to - 1);
+    ClearSquare(pos[ROOK], to - 1);
+    mailbox[to - 1] = EMPTY;
+    SetSquare(own, from + 3);
+    SetSquare(pos[ROOK], from + 3);
+    mailbox[from + 3] = ROOK;
+  } else if (piece == KING && to == from - 2) {
+    ClearSquare(own, to + 1);
+    ClearSquare(pos[ROOK], to + 1);
+    mailbox[to + 1] = EMPTY;
+    SetSquare(own, from - 4);
+    SetSquare(pos[ROOK], from - 4);
+    mailbox[from - 4] = ROOK;
+  }
+  // 2. The piece leaves `to`.
+  ClearSquare(own, to);
+  ClearSquare(pos[newpiece], to);
+  mailbox[to] = EMPTY;
+  // 3. The captured piece returns.
+  if (captured != EMPTY) {
+    mailbox[capsq] = uint64_t(captured);
+    SetSquare(pos[!side], capsq);
+    SetSquare(pos[captured], capsq);
+  }
+  // 4. The moving piece returns to `from`.
+  mailbox[from] = uint64_t(piece);
+  SetSquare(own, from);
+  SetSquare(pos[piece], from);
+  // 5.-7. Rights from the move, key from the caller, the unused word zero.
+  pos[CASTLE_RIGHTS] = uint64_t(MoveRights(move));
+  if (restoreKey) pos[HASH_KEY] = savedKey;
+  pos[EMPTY] = 0;
+}
