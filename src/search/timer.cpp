@@ -1,0 +1,38 @@
+// The two wall clocks of the search and the per-move budget formula.
+#include "search/timer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+namespace {
+
+// Milliseconds on the steady (monotonic) wall clock.
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The steady clock's reading when the process started; a plain constant
+// read once at load time, before main runs.
+const int64_t ProcessStartMs = SteadyMs();
+
+}  // namespace
+
+// Time of day: whole milliseconds since the epoch (for the move deadline).
+int64_t TimeOfDayMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Elapsed wall time since the process started, not processor time (for the
+// printed search times).
+int64_t ProcessClockMs() { return SteadyMs() - ProcessStartMs; }
+
+// Increment in milliseconds plus a hundredth of the remaining time counted in
+// whole seconds, with truncating division; worked in 64 bits and clamped to
+// the int range so that no clock value can overflow it.
+int BudgetFromClock(int clockTime, int timeIncrement) {
+  const int64_t budget = int64_t(timeIncrement) * 1000 + int64_t(clockTime / 100) * 10;
+  return int(std::clamp<int64_t>(budget, INT_MIN, INT_MAX));
+}
