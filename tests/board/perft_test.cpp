@@ -1,0 +1,37 @@
+// The perft counter counts every visited position from depth 0 to MaxDepth.
+#include "board/perft.h"
+
+#include <gtest/gtest.h>
+
+#include "board_fixture.h"
+
+namespace {
+
+uint32_t CountTo(int maxDepth, const char* fen) {
+  SetUpFen(fen);
+  const int saved = MaxDepth;
+  MaxDepth = maxDepth;
+  NodeCount = 0;
+  Perft(GamePosition, GameMailbox, SideToMove, 0, NO_MOVE);
+  MaxDepth = saved;
+  return NodeCount;
+}
+
+TEST(Perft, CountsAllLevelsFromTheRoot) {
+  EXPECT_EQ(CountTo(5, START_FEN), 5072213u);
+  EXPECT_EQ(CountTo(1, START_FEN), 21u);
+  EXPECT_EQ(CountTo(0, START_FEN), 1u);
+  EXPECT_EQ(CountTo(3, "7k/5QQ1/8/8/8/8/8/K7 b - - 0 1"), 1u);  // stalemate stops at the root
+  EXPECT_EQ(CountTo(3, "6Qk/6Q1/8/8/8/8/8/K7 b - - 0 1"), 1u);  // so does checkmate
+}
+
+TEST(Perft, PositionIsUnchangedAfterTheCount) {
+  SetUpFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  const Position pos = GamePosition;
+  const Mailbox box = GameMailbox;
+  EXPECT_EQ(PerftLeaves(GamePosition, GameMailbox, WHITE, 3, NO_MOVE), 97656u);
+  EXPECT_EQ(GamePosition, pos);
+  EXPECT_EQ(GameMailbox, box);
+}
+
+}  // namespace
