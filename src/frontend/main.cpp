@@ -1,0 +1,29 @@
+// Entry point: the start-up sequence, then the command loop.
+#include <csignal>
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "book/book.h"
+#include "frontend/command_loop.h"
+#include "search/tt.h"
+
+// Brings the process up in a fixed order and hands over to the command loop for good.
+int main() {
+  // 1. Unbuffered streams, so the front end sees every line at once.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  // 2. Attack and mask tables.
+  InitBoardTables();
+  // 3. The transposition table at the default size.
+  TTAllocate();
+  // 4. The opening book, if the working directory holds one.
+  OpenBook();
+  // 5. The banner.
+  std::fputs("\nBrenvar 0174 QX by the Brenvar developers\n"
+             "A chess engine for xboard-protocol front ends; type \"xboard\" to leave console mode\n\n",
+             stdout);
+  // 6. An interrupt from the front end must not end the engine.
+  std::signal(SIGINT, SIG_IGN);
+  // 7. Never returns; the process ends through "quit", "perft", "test" or the end of input.
+  CommandLoop();
+}

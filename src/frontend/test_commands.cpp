@@ -1,0 +1,100 @@
+// The console self-tests: "perft" counts the move tree of the initial
+// position, "test" searches six fixed positions for their known best moves.
+#include "frontend/test_commands.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/build.h"
+#include "board/perft.h"
+#include "book/book.h"
+#include "frontend/game.h"
+#include "frontend/position_text.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+// One position of the suite: its set-up line, the move as printed, the move expected.
+struct SuitePosition {
+  const char* setup;
+  const char* searched;
+  Move expected;
+};
+
+constexpr std::array<SuitePosition, 6> SUITE = {{
+    {"setboard 1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1", "d6d1",
+     PackMove(43, 3, 3, QUEEN, QUEEN, EMPTY, 0)},
+    {"setboard 3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w ---- - 0 1", "d5",
+     PackMove(27, 35, 35, PAWN, PAWN, EMPTY, 0)},
+    {"setboard 2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b ---- - 0 1", "f6f5",
+     PackMove(45, 37, 37, PAWN, PAWN, EMPTY, 0)},
+    {"setboard rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", "e5e6",
+     PackMove(36, 44, 44, PAWN, PAWN, EMPTY, 0)},
+    {"setboard r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w ---- - 0 1", "c3d5",
+     PackMove(18, 35, 35, KNIGHT, KNIGHT, EMPTY, 0)},
+    {"setboard 2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w ---- - 0 1", "g5g6",
+     PackMove(38, 46, 46, PAWN, PAWN, EMPTY, 0)},
+}};
+
+// Both commands end the same way: table released, book closed, exit status 0.
+[[noreturn]] void EndSelfTest() {
+  TTRelease();
+  CloseBook();
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+}  // namespace
+
+// Counts every position from the initial one down to depth 5 and prints the count.
+void RunPerft() {
+  MoveTimeBudget = 1000000;
+  std::fputs("Doing Perft:\n", stdout);
+  SetBoard(START_FEN_LINE);
+  TTAllocate();
+  MaxDepth = 5;
+  LastMove = NO_MOVE;
+  GamePly = 0;
+  ForceMode = 0;
+  NodeCount = 0;  // the count covers this tree alone, whatever ran before
+  Perft(GamePosition, GameMailbox, SideToMove, 0, NO_MOVE);
+  std::printf("Nodecount:%lu \n", static_cast<unsigned long>(NodeCount));
+  EndSelfTest();
+}
+
+// Searches each suite position to depth 9 and reports hits, time and nodes.
+void RunTestSuite() {
+  MaxDepth = 9;
+  MoveTimeBudget = 1000000;  // the depth, not the clock, ends each search
+  int hits = 0;
+  double totalTime = 0.0;
+  uint32_t totalNodes = 0;  // wraps like the node counter itself
+
+  for (size_t i = 0; i < SUITE.size(); ++i) {
+    const SuitePosition& test = SUITE[i];
+    std::printf("Doing BK Test %02zu:\n", i + 1);
+    TTAllocate();
+    SetBoard(test.setup);
+    GamePly = 0;
+    LastMove = NO_MOVE;
+    const Move found = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, NO_MOVE);
+    std::printf("searched: %s\n", test.searched);
+    std::fputs("found:", stdout);
+    SendMove(found);
+    std::printf("time: %f \n", LastSearchTime);
+    if (SameMove(found, test.expected)) ++hits;
+    totalTime += LastSearchTime;
+    totalNodes += NodeCount;
+  }
+
+  std::fputs("\n\n", stdout);
+  std::printf("total found: %i \n", hits);
+  std::printf("total seconds: %i \n", static_cast<int>(WholeNumber(totalTime)));
+  // The 32-bit total read as a signed number, so both builds print the same.
+  std::printf("total nodes: %li \n", static_cast<long>(static_cast<int32_t>(totalNodes)));
+  std::fputs("\n\n", stdout);
+  EndSelfTest();
+}
