@@ -9,7 +9,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 
-const std::array<int16_t, 8> PieceValue = {0, 0, 100, 400, 400, 600, 1200, 20000};
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "board/types.h"
 
 // Piece values by piece code 0 to 7.
-extern const std::array<int16_t, 8> PieceValue;
+inline constexpr std::array<int16_t, 8> PieceValue = {0, 0, 100, 400, 400, 600, 1200, 20000};
 
 // Piece value plus the piece's square table plus the common square table,
 // read in side's orientation: the value of the piece on the square for its owner.
