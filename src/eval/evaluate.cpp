@@ -9,7 +9,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 
-
 namespace {
 
 using Board = std::array<int16_t, 64>;
