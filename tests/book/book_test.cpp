@@ -174,7 +174,7 @@ TEST(Book, ProbesSmallBooksAndBadFiles) {
   }
 }
 
-TEST(Book, NoFileAndDirectoryNamedBook) {
+TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   InitBoardTables();
   ScratchDir dir;
   TestBoard b = BoardFromFen(START_FEN);
@@ -184,6 +184,12 @@ TEST(Book, NoFileAndDirectoryNamedBook) {
   ProbeResult r = ProbeWith("", b);
   EXPECT_EQ(r.output, "# no book.bin found\n");
   EXPECT_EQ(r.move, NO_MOVE);
+
+  // A key with its top bit set is printed as an unsigned number.
+  TestBoard e4 = BoardFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  WriteFile(dir.path + "/other.bin", EntryBytes({key, Pg("e2e4"), 1, 0}));
+  r = ProbeWith(dir.path + "/other.bin", e4);
+  EXPECT_EQ(r.output, "# No Scuh Book-KEY: 9384546495678726550\n");  // 0x823c9b50fd114196
 
   const std::string sub = dir.path + "/book.bin";
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
