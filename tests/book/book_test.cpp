@@ -82,6 +82,22 @@ ProbeResult ProbeWith(const std::string& path, TestBoard& b, Move lastMove = NO_
   return result;
 }
 
+// Probes board with the book OpenBook finds in directory (the engine's own
+// open, with its 64-bit offsets).
+ProbeResult ProbeInDirectory(const std::string& directory, TestBoard& b) {
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  FILE* saved = BookFile;
+  std::filesystem::current_path(directory);
+  OpenBook();
+  testing::internal::CaptureStdout();
+  const Move move = ProbeBook(b.pos, b.mailbox, b.side, NO_MOVE);
+  ProbeResult result{move, testing::internal::GetCapturedStdout()};
+  CloseBook();
+  BookFile = saved;
+  std::filesystem::current_path(cwd);
+  return result;
+}
+
 // The generated legal move of board with coordinate text, or NO_MOVE.
 Move GeneratedMove(TestBoard& b, const std::string& text, Move lastMove = NO_MOVE) {
   MoveList list;
@@ -196,6 +212,27 @@ TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   r = ProbeWith(sub, b);
   EXPECT_EQ(r.output, NoKeyLine(key));
   EXPECT_EQ(r.move, NO_MOVE);
+}
+
+// A book larger than 4 GiB (sparse: zero keys first) whose key sits at the
+// end: offsets beyond 32 bits, in the 32-bit build too.
+TEST(Book, FindsAKeyBeyondFourGibibytes) {
+  InitBoardTables();
+  ScratchDir dir;
+  TestBoard b = BoardFromFen(START_FEN);
+  const uint64_t key = HashKeyOf(b.pos, b.side, NO_MOVE);
+  const std::string path = dir.path + "/book.bin";
+  WriteFile(path, "");
+  std::error_code error;
+  std::filesystem::resize_file(path, (uint64_t(5) << 30) - 48, error);
+  if (error) GTEST_SKIP() << "no sparse file: " << error.message();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << EntryBytes({key, Pg("e2e4"), 2, 0}) << EntryBytes({key, Pg("c2c4"), 7, 0})
+        << EntryBytes({key + 1, Pg("d2d4"), 9, 0});
+  }
+  ASSERT_EQ(std::filesystem::file_size(path), uint64_t(5) << 30);
+  EXPECT_EQ(ProbeInDirectory(dir.path, b).output, "# Bookmove:move c2c4\n");
 }
 
 TEST(Book, OpenBookReadsBookBinOfTheWorkingDirectory) {
