@@ -154,9 +154,14 @@ void SetUpGame(std::string_view line) {
   AutoReply = 0;
 }
 
-// A game always exists before a move is played or searched.
+// A game always exists before a move is played or searched: without a set-up
+// the engine acts as if "new" had opened the session, so an earlier "force"
+// still holds.
 void EnsurePosition() {
-  if (!PositionReady) SetUpGame(START_FEN_LINE);
+  if (PositionReady) return;
+  const int force = ForceMode;
+  SetUpGame(START_FEN_LINE);
+  ForceMode = force;
 }
 
 // Plays a move on the game position for the side to move and passes the turn.

@@ -1,0 +1,170 @@
+// The settings commands of the command loop: what each line stores, the
+// scanning rules (a partial scan keeps the rest, %i bases, clamping), and the
+// per-move budget that "time" recomputes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "board/attacks.h"
+#include "frontend/command_loop.h"
+#include "frontend/game.h"
+#include "search/tt.h"
+
+namespace {
+
+// Runs one command line and returns what it printed.
+std::string Output(const char* line) {
+  testing::internal::CaptureStdout();
+  RunCommand(line);
+  return testing::internal::GetCapturedStdout();
+}
+
+// Known values in every setting, so each case starts from the same place.
+void ResetSettings() {
+  MovesPerSession = 11;
+  ClockTime = 22;
+  TimeIncrement = 3;
+  OpponentTime = 44;
+  MaxDepth = 55;
+  CoreCount = 1;
+  MoveTimeBudget = 66;
+}
+
+struct SettingsCase {
+  const char* line;
+  int moves, clock, increment, opponent, depth, cores;
+};
+
+// Each line run from the reset values; the columns are the settings afterwards.
+const SettingsCase SETTINGS_CASES[] = {
+    {"level 40 5 0", 40, 5, 0, 44, 55, 1},
+    {"level 40 5:00 0", 40, 5, 3, 44, 55, 1},  // the scan stops at the colon
+    {"level 0 2 12", 0, 2, 12, 44, 55, 1},
+    {"level", 11, 22, 3, 44, 55, 1},
+    {"level 40 x 1", 40, 22, 3, 44, 55, 1},
+    {"level -1 +7 0012", -1, 7, 12, 44, 55, 1},  // %d reads 0012 as decimal
+    {"time 30000", 11, 30000, 3, 44, 55, 1},
+    {"time", 11, 22, 3, 44, 55, 1},
+    {"time 99999999999", 11, INT_MAX, 3, 44, 55, 1},  // clamped, never undefined
+    {"time -99999999999", 11, INT_MIN, 3, 44, 55, 1},
+    {" time 500", 11, 22, 3, 44, 55, 1},  // the line must open with the word
+    {"time\t700\r\n", 11, 700, 3, 44, 55, 1},
+    {"otim 1234", 11, 22, 3, 1234, 55, 1},
+    {"otim 12.5", 11, 22, 3, 12, 55, 1},
+    {"sd 7", 11, 22, 3, 44, 7, 1},
+    {"sd 0x10", 11, 22, 3, 44, 16, 1},  // %i: hexadecimal
+    {"sd 010", 11, 22, 3, 44, 8, 1},    // %i: octal
+    {"sd 09", 11, 22, 3, 44, 0, 1},     // octal stops at the 9
+    {"sd -3", 11, 22, 3, 44, -3, 1},
+    {"sd 12abc", 11, 22, 3, 44, 12, 1},
+    {"sd abc", 11, 22, 3, 44, 55, 1},
+    {"sd 0xFFFFFFFFFF", 11, 22, 3, 44, INT_MAX, 1},
+    {"cores 4", 11, 22, 3, 44, 55, 4},
+    {"cores 0x8", 11, 22, 3, 44, 55, 8},
+    {"corestime 5", 11, 22, 3, 44, 55, 1},  // not a command word
+};
+
+class SettingsTest : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsTest, StoresWhatTheLineScans) {
+  const SettingsCase& c = GetParam();
+  ResetSettings();
+  EXPECT_EQ(Output(c.line), "");
+  EXPECT_EQ(MovesPerSession, c.moves);
+  EXPECT_EQ(ClockTime, c.clock);
+  EXPECT_EQ(TimeIncrement, c.increment);
+  EXPECT_EQ(OpponentTime, c.opponent);
+  EXPECT_EQ(MaxDepth, c.depth);
+  EXPECT_EQ(CoreCount, c.cores);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SettingsTest, testing::ValuesIn(SETTINGS_CASES));
+
+struct BudgetCase {
+  const char* level;  // run first, or nullptr
+  const char* time;
+  int budget;
+};
+
+const BudgetCase BUDGET_CASES[] = {
+    {"level 40 5 0", "time 30000", 3000},
+    {"level 0 2 2", "time 12345", 3230},
+    {"level 0 2 0", "time -150", -10},
+    {"level 0 2 0", "time 99", 0},
+    {"level 0 1 0", "time 2147483647", 214748360},
+    {"level 0 1 3000000", "time 2147483647", INT_MAX},  // 64-bit sum, clamped
+    {"level 0 1 -3000000", "time -2147483647", INT_MIN},
+    {"level 0 1 5", "time", 5000},  // no number: the clock from "level" (1) stands
+};
+
+class BudgetTest : public testing::TestWithParam<BudgetCase> {};
+
+TEST_P(BudgetTest, TimeRecomputesTheBudget) {
+  const BudgetCase& c = GetParam();
+  ResetSettings();
+  ClockTime = 0;
+  EXPECT_EQ(Output(c.level), "");
+  EXPECT_EQ(MoveTimeBudget, 66) << "level alone leaves the budget";
+  EXPECT_EQ(Output(c.time), "");
+  EXPECT_EQ(MoveTimeBudget, c.budget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, testing::ValuesIn(BUDGET_CASES));
+
+// "memory": usable sizes resize the table, unusable ones keep it and say so in a comment line.
+TEST(MemoryCommand, ResizesOrKeepsTheTable) {
+  InitBoardTables();
+  EXPECT_EQ(Output("memory 2"), "");
+  ASSERT_EQ(HashMemoryMB, 2);
+  const uint64_t small = TTEntryCount();
+  EXPECT_EQ(Output("memory 0x4"), "");
+  EXPECT_EQ(HashMemoryMB, 4);
+  EXPECT_EQ(TTEntryCount(), 2 * small);
+
+  for (const char* line : {"memory 0", "memory -1", "memory 2048", "memory 99999999999"}) {
+    const std::string out = Output(line);
+    EXPECT_EQ(HashMemoryMB, 4) << line;
+    EXPECT_EQ(TTEntryCount(), 2 * small) << line;
+    EXPECT_EQ(out.substr(0, 2), "# ") << line;
+    EXPECT_EQ(out.back(), '\n') << line;
+  }
+  EXPECT_EQ(Output("memory"), "");
+  EXPECT_EQ(HashMemoryMB, 4);
+  EXPECT_EQ(Output("memory 64"), "");
+  EXPECT_EQ(HashMemoryMB, 64);
+}
+
+// The mode flags: "xboard" and "force" set theirs, a set-up clears force mode.
+TEST(ModeFlags, XboardForceAndSetUp) {
+  InitBoardTables();
+  EXPECT_EQ(Output("force"), "");
+  EXPECT_EQ(ForceMode, 1);
+  const std::string board = Output("new");
+  EXPECT_NE(board.find("#1 RNBQKBNR\n"), std::string::npos);
+  EXPECT_EQ(ForceMode, 0);
+  EXPECT_EQ(AutoReply, 0);
+  EXPECT_EQ(GamePly, 0);
+  EXPECT_EQ(LastMove, NO_MOVE);
+  EXPECT_EQ(SideToMove, WHITE);
+  EXPECT_EQ(Output("xboard"), "feature done=0\n");
+  EXPECT_EQ(XboardMode, 1);
+}
+
+// A long game in force mode never writes past the key history: the oldest
+// slots make room, and the history still ends with the current position.
+TEST(KeyHistoryLimit, LongGamesStayInside) {
+  InitBoardTables();
+  Output("new");
+  Output("force");
+  const char* cycle[] = {"usermove g1f3", "usermove g8f6", "usermove f3g1", "usermove f6g8"};
+  for (int i = 0; i < 5000; ++i) {
+    Output(cycle[i % 4]);
+    ASSERT_LT(GamePly, KEY_HISTORY_SIZE) << "after move " << i;
+    ASSERT_EQ(KeyHistory[GamePly - 1], KeyHistory[GamePly - 1 - (GamePly > 4 ? 4 : 0)]) << "after move " << i;
+  }
+  EXPECT_EQ(SideToMove, WHITE);
+  EXPECT_GT(GamePly, 32);
+}
+
+}  // namespace

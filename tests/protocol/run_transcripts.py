@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Runs protocol transcripts against a real engine executable.
+
+    run_transcripts.py [--arch x64|x86] ENGINE PATH...
+
+PATH is a transcript file or a directory of *.transcript files. Each
+transcript holds one or more runs separated by a line "---". A run starts the
+engine in a fresh temporary working directory, writes all its input lines to
+the engine's standard input, closes it, waits for the engine to end, then
+checks what it printed and its exit status.
+
+Lines of a transcript (the first word says what a line is; the text is
+everything after the first blank, trailing blanks included):
+
+    ; TEXT          comment (blank lines are ignored too)
+    > TEXT          input: TEXT and a line end
+    >| TEXT         input: TEXT with Python escapes (\\n \\r \\t \\x00 \\xff \\\\),
+                    and no line end added
+    >* N TEXT       input: TEXT repeated N times, then a line end
+    = TEXT          the next output line is exactly TEXT
+    =| TEXT         the same, TEXT with Python escapes (for trailing blanks)
+    ~ REGEX         the next output line matches REGEX as a whole
+    ... TEXT        skip to the first output line (from here on) containing
+                    TEXT; the line is consumed
+    ...~ REGEX      skip to the first output line in which REGEX is found
+    ! TEXT          no output line of the whole run contains TEXT
+    !~ REGEX        no output line of the whole run matches REGEX (searched)
+    end             every output line has been matched: nothing more printed
+    $ N             expected exit status (default 0)
+    file NAME PATH  copy PATH (relative to the transcript) into the working
+                    directory as NAME before the run (e.g. a book.bin)
+    timeout SECONDS the run's time limit (default 120): a guard against a
+                    hung engine, never a speed check
+    raw             do not check and skip the start-up banner
+    ---             end of this run, start of the next
+    @x64 LINE       LINE applies to engine-x64 only (@x86 likewise)
+
+Output is read as bytes, one character per byte. It is split at line ends; a
+last piece without a line end (typically the "> " prompt) is a line too.
+Unless a run says "raw", its first four lines must be the banner (an empty
+line, a line beginning "Brenvar 0174 QX" with a credit after it, a notice
+line, an empty line), and matching starts after them. Nothing may be written
+to standard error.
+
+Ends with the line "N passed, N failed"; exit status 1 when any run failed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BANNER_NAME = "Brenvar 0174 QX"
+
+
+class TranscriptError(Exception):
+    pass
+
+
+def unescape(text):
+    """Python-style escapes to a latin-1 string (one character per byte)."""
+    return text.encode("latin-1", "backslashreplace").decode("unicode_escape")
+
+
+def split_directive(line):
+    """(word, text): the first word and everything after the first blank."""
+    word, _, text = line.partition(" ")
+    return word, text
+
+
+def parse(path, arch):
+    """The runs of a transcript: lists of (line number, word, text)."""
+    runs = [[]]
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.rstrip("\n")
+            if line.startswith("@"):
+                tag, _, rest = line.partition(" ")
+                if tag not in ("@x64", "@x86"):
+                    raise TranscriptError(f"{path}:{number}: unknown tag {tag}")
+                if tag[1:] != arch:
+                    continue
+                line = rest
+            if not line.strip() or line.startswith(";"):
+                continue
+            word, text = split_directive(line)
+            if word == "---":
+                runs.append([])
+                continue
+            known = (">", ">|", ">*", "=", "=|", "~", "...", "...~", "!", "!~", "end", "$", "file", "timeout", "raw")
+            if word not in known:
+                raise TranscriptError(f"{path}:{number}: unknown directive {word!r}")
+            runs[-1].append((number, word, text))
+    return [run for run in runs if run]
+
+
+def run_input(run):
+    """The bytes the run writes to the engine."""
+    data = []
+    for number, word, text in run:
+        if word == ">":
+            data.append(text + "\n")
+        elif word == ">|":
+            data.append(unescape(text))
+        elif word == ">*":
+            count, _, piece = text.partition(" ")
+            data.append(piece * int(count) + "\n")
+    return "".join(data).encode("latin-1")
+
+
+def output_lines(data):
+    """The output as lines; a final piece without a line end is a line too."""
+    text = data.decode("latin-1")
+    lines = text.split("\n")
+    if lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+def show(lines, at):
+    """A numbered excerpt of the output around line index at."""
+    lo, hi = max(0, at - 15), min(len(lines), at + 15)
+    out = [f"    output lines {lo + 1}-{hi} of {len(lines)}:"]
+    for i in range(lo, hi):
+        mark = ">>" if i == at else "  "
+        out.append(f"    {mark}{i + 1:5}: {lines[i]!r}")
+    return "\n".join(out)
+
+
+def check_run(engine, path, run):
+    """Runs the engine for one run; returns a failure text or None."""
+    status = 0
+    timeout = 120.0
+    raw = False
+    base = os.path.dirname(os.path.abspath(path))
+    with tempfile.TemporaryDirectory(prefix="brenvar-transcript-") as work:
+        for number, word, text in run:
+            if word == "file":
+                name, _, source = text.partition(" ")
+                shutil.copyfile(os.path.join(base, source), os.path.join(work, name))
+            elif word == "$":
+                status = int(text)
+            elif word == "timeout":
+                timeout = float(text)
+            elif word == "raw":
+                raw = True
+        try:
+            proc = subprocess.run([engine], input=run_input(run), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  cwd=work, timeout=timeout)
+        except subprocess.TimeoutExpired as e:
+            lines = output_lines(e.stdout or b"")
+            return f"engine still running after {timeout:g} s\n" + show(lines, len(lines) - 1)
+
+    lines = output_lines(proc.stdout)
+    first = run[0][0]
+    if proc.stderr:
+        return f"line {first}: engine wrote to standard error:\n    {proc.stderr.decode('latin-1')!r}"
+    cursor = 0
+    if not raw:
+        banner_ok = (len(lines) >= 4 and lines[0] == "" and lines[1].startswith(BANNER_NAME + " ")
+                     and len(lines[1]) > len(BANNER_NAME) + 1 and lines[2].strip() != "" and lines[3] == "")
+        if not banner_ok:
+            return f"line {first}: output does not open with the banner\n" + show(lines, 0)
+        cursor = 4
+
+    for number, word, text in run:
+        where = f"line {number}: {word} {text!r}"
+        if word in ("=", "=|", "~"):
+            if cursor >= len(lines):
+                return f"{where}: output ended\n" + show(lines, len(lines) - 1)
+            line = lines[cursor]
+            if word == "~":
+                ok = re.fullmatch(text, line) is not None
+            else:
+                ok = line == (unescape(text) if word == "=|" else text)
+            if not ok:
+                return f"{where}: got {line!r}\n" + show(lines, cursor)
+            cursor += 1
+        elif word in ("...", "...~"):
+            start = cursor
+            while cursor < len(lines) and not (text in lines[cursor] if word == "..." else re.search(text, lines[cursor])):
+                cursor += 1
+            if cursor >= len(lines):
+                return f"{where}: not found after output line {start}\n" + show(lines, start)
+            cursor += 1
+        elif word in ("!", "!~"):
+            for i, line in enumerate(lines):
+                if (text in line) if word == "!" else re.search(text, line):
+                    return f"{where}: found\n" + show(lines, i)
+        elif word == "end":
+            if cursor != len(lines):
+                return f"{where}: more output follows\n" + show(lines, cursor)
+    if proc.returncode != status:
+        return f"line {first}: exit status {proc.returncode}, expected {status}\n" + show(lines, len(lines) - 1)
+    return None
+
+
+def transcripts(paths):
+    """Transcript files named directly or found in the named directories."""
+    for path in paths:
+        if os.path.isdir(path):
+            for name in sorted(os.listdir(path)):
+                if name.endswith(".transcript"):
+                    yield os.path.join(path, name)
+        else:
+            yield path
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Run protocol transcripts against an engine.")
+    parser.add_argument("--arch", choices=("x64", "x86"), default="x64", help="which @-tagged lines apply")
+    parser.add_argument("engine")
+    parser.add_argument("paths", nargs="+")
+    args = parser.parse_args()
+    engine = os.path.abspath(args.engine)
+
+    passed = failed = 0
+    for path in transcripts(args.paths):
+        try:
+            runs = parse(path, args.arch)
+        except TranscriptError as e:
+            print(f"FAIL {e}")
+            failed += 1
+            continue
+        if not runs:
+            print(f"FAIL {path}: no runs")
+            failed += 1
+            continue
+        for run in runs:
+            failure = check_run(engine, path, run)
+            name = f"{os.path.basename(path)}:{run[0][0]}"
+            if failure:
+                print(f"FAIL {name} ({args.arch}): {failure}")
+                failed += 1
+            else:
+                print(f"ok   {name} ({args.arch})")
+                passed += 1
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
