@@ -213,9 +213,11 @@ Move ParseMove(std::string_view text, const Mailbox& mailbox, int side) {
   if (from < 0 || to < 0) return NO_MOVE;
   const int piece = int(mailbox[from]);
   int capsq = to;
+  // A pawn stepping sideways onto an empty square takes en passant. Only a
+  // step to the next rank can be one, which keeps capsq on the board.
   if (piece == PAWN && mailbox[to] == EMPTY) {
-    if (side == WHITE && RankOf(from) == 4 && to - from != 8) capsq = to - 8;
-    if (side == BLACK && RankOf(from) == 3 && from - to != 8) capsq = to + 8;
+    if (side == WHITE && RankOf(from) == 4 && RankOf(to) == 5 && to - from != 8) capsq = to - 8;
+    if (side == BLACK && RankOf(from) == 3 && RankOf(to) == 2 && from - to != 8) capsq = to + 8;
   }
   const int captured = int(mailbox[capsq]);
   const int promotion = text.size() >= 5 ? PromotionPiece(text[4]) : 0;

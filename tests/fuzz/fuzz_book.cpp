@@ -1,0 +1,39 @@
+// Fuzz target: an arbitrary file as "book.bin", probed for the initial
+// position and for the position after 1. e4.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "book/book.h"
+#include "frontend/game.h"
+#include "frontend/position_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (InitBoardTables(), true);
+  (void)ready;
+  FILE* file = tmpfile();
+  if (!file) return 0;
+  if (size && fwrite(data, 1, size, file) != size) {
+    fclose(file);
+    return 0;
+  }
+  BookFile = file;
+  // ProbeBook prints its comment lines; keep the fuzzer's output quiet.
+  FILE* saved = stdout;
+  stdout = fopen("/dev/null", "w");
+  GamePly = 0;
+  if (SetUpPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")) {
+    ProbeBook(GamePosition, GameMailbox, SideToMove, NO_MOVE);
+  }
+  if (SetUpPosition("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")) {
+    ProbeBook(GamePosition, GameMailbox, SideToMove, NO_MOVE);
+  }
+  fclose(stdout);
+  stdout = saved;
+  BookFile = nullptr;
+  fclose(file);
+  return 0;
+}

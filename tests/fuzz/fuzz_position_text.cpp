@@ -1,0 +1,64 @@
+// Fuzz target: a "setboard" line followed by move texts. Every accepted
+// position and every accepted move must keep the board consistent.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "board/attacks.h"
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "frontend/game.h"
+#include "frontend/position_text.h"
+
+namespace {
+
+// The colour and piece words agree with each other and with the Mailbox.
+void CheckConsistent() {
+  const Position& p = GamePosition;
+  if (p[WHITE] & p[BLACK]) __builtin_trap();
+  Bitboard pieces = 0;
+  for (int code = PAWN; code <= KING; ++code) {
+    if (pieces & p[code]) __builtin_trap();
+    pieces |= p[code];
+  }
+  if (pieces != (p[WHITE] | p[BLACK]) || p[EMPTY] != 0) __builtin_trap();
+  for (int sq = 0; sq < 64; ++sq) {
+    const uint64_t code = GameMailbox[sq];
+    if ((pieces & SetMask[sq]) ? (code < PAWN || code > KING || !(p[code] & SetMask[sq])) : code != EMPTY) __builtin_trap();
+  }
+  if (p[HASH_KEY] != HashKeyOf(p, SideToMove, LastMove)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = (InitBoardTables(), true);
+  (void)ready;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lineEnd = input.find('\n');
+  const std::string_view fen = input.substr(0, lineEnd);
+  GamePly = 0;
+  LastMove = NO_MOVE;
+  if (!SetUpPosition(std::string("setboard ") + std::string(fen))) return 0;
+  // The key from the text may carry an en-passant file that LastMove cannot
+  // show; compare from-scratch keys from here on.
+  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, SideToMove, NO_MOVE);
+  CheckConsistent();
+  std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view text = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const Move m = ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+    if (m == NO_MOVE) continue;
+    MakeMove(GamePosition, GameMailbox, m, SideToMove, 1, LastMove);
+    LastMove = m;
+    SideToMove = !SideToMove;
+    CheckConsistent();
+    MoveList list;
+    GenerateMoves(GamePosition, GameMailbox, list, SideToMove, LastMove);
+  }
+  return 0;
+}

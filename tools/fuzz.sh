@@ -1,0 +1,35 @@
+#!/bin/sh
+# Builds the libFuzzer targets of tests/fuzz with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang) and runs each for a bounded time on a
+# copy of its seed corpus. Exits non-zero when a target finds a fault.
+#   tools/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+set -eu
+seconds=${1:-20}
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${2:-$root/build-fuzz}
+mkdir -p "$out"
+cxx=${CXX_FUZZ:-clang++}
+flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
+sources=$(ls "$root"/src/board/*.cpp "$root"/src/eval/*.cpp "$root"/src/search/*.cpp "$root"/src/book/*.cpp \
+  "$root"/src/frontend/*.cpp | grep -v '/frontend/main\.cpp$')
+status=0
+for target in "$root"/tests/fuzz/fuzz_*.cpp; do
+  name=$(basename "$target" .cpp)
+  corpus_name=${name#fuzz_}
+  echo "== $name: building"
+  # shellcheck disable=SC2086
+  $cxx $flags $sources "$target" -o "$out/$name"
+  work=$(mktemp -d)
+  cp -r "$root/tests/fuzz/corpus/$corpus_name/." "$work/" 2>/dev/null || true
+  echo "== $name: fuzzing for $seconds s"
+  if (cd "$out" && UBSAN_OPTIONS=halt_on_error=1 "./$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=4096 -print_final_stats=1 "$work" > "$out/$name.log" 2>&1); then
+    tail -n 3 "$out/$name.log"
+  else
+    echo "== $name: FAILED (log: $out/$name.log)"
+    tail -n 40 "$out/$name.log"
+    status=1
+  fi
+  rm -rf "$work"
+done
+exit $status
