@@ -1,9 +1,12 @@
 #!/bin/sh
 # Runs every line of perft_suite.epd through brenvar-perft and prints PASS or
 # FAIL per position and depth; exits non-zero on any failure or tool error.
-#   perft_suite.sh PATH/TO/brenvar-perft [EPD]
-tool=${1:?usage: perft_suite.sh BRENVAR_PERFT [EPD]}
-epd=${2:-$(dirname "$0")/perft_suite.epd}
+#   perft_suite.test.sh ENGINE ARCH   (as the test harness calls it; the tool is
+#   native, so the 32-bit run is skipped), or with BRENVAR_PERFT set to the tool.
+arch=${2:-x64}
+[ "$arch" = x64 ] || exit 77
+tool=${BRENVAR_PERFT:-$BRENVAR_BUILD_DIR/brenvar-perft}
+epd=$(dirname "$0")/perft_suite.epd
 status=0
 while IFS= read -r line; do
   [ -n "$line" ] || continue
