@@ -1,0 +1,233 @@
+// The full-width search: negamax alpha-beta with repetition detection, check
+// extension, the transposition table, a verified null move, internal
+// iterative deepening and principal-variation windows.
+#include <algorithm>
+#include <climits>
+
+#include "board/attacks.h"
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace {
+
+constexpr Move RIGHTS_FIELD = Move(15) << 30;
+
+// The state a node's move loops share: the window, the best move so far and
+// the window-scheme flags.
+struct NodeState {
+  Position& pos;
+  Mailbox& mailbox;
+  int side;
+  int depth;
+  int ply;
+  Move lastMove;
+  HashKey key;
+  int alpha;
+  int beta;
+  int countNodes;
+  int allowNull;
+  Move hashMove;
+  bool fullWindow;
+  bool alphaRaised;
+};
+
+// The child's score, read as a signed 16-bit value and negated.
+inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha, int beta,
+                      int countNodes, int allowNull) {
+  return -int(int16_t(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull)));
+}
+
+// Searches the moves of one list in order. Returns true on a beta cut-off,
+// with the cutting score in `cutScore` (the lower bound is already stored).
+bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
+  for (int i = 0; i < count; ++i) {
+    const Move move = list[i];
+    // 1. The move already searched as the node's best is not searched again.
+    if (SameMove(move, n.hashMove)) continue;
+
+    // 2. Play it, with the key update.
+    MakeMove(n.pos, n.mailbox, move, n.side, 1, n.lastMove);
+
+    // 3. Full window until alpha has been raised; after that a null window
+    //    first, re-searched with the full window when it beats alpha.
+    int s;
+    if (n.fullWindow) {
+      s = ChildScore(n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha, n.countNodes,
+                     n.allowNull);
+    } else {
+      s = ChildScore(n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.alpha - 1, -n.alpha, n.countNodes,
+                     n.allowNull);
+      if (s > n.alpha) {
+        n.fullWindow = true;
+        s = ChildScore(n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha, n.countNodes,
+                       n.allowNull);
+      }
+    }
+
+    // 4. Take it back; the key comes back from the saved copy.
+    UnmakeMove(n.pos, n.mailbox, move, n.side, 1, n.key);
+
+    // 5. One point off a mate score per ply, so the shorter mate scores higher.
+    if (s < -MateThreshold) s += 1;
+
+    // 6. Cut-off: the score is a lower bound for this node.
+    if (s >= n.beta) {
+      TTStore(n.key, move, s, TT_LOWER, n.depth);
+      cutScore = s;
+      return true;
+    }
+
+    // 7. A new best move raises alpha and switches to null windows.
+    if (s > n.alpha) {
+      n.alpha = s;
+      n.hashMove = move;
+      n.fullWindow = false;
+      n.alphaRaised = true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// Score of the node from the side to move's view, fail-soft on the high side
+// and fail-hard on the low side. Leaves pos and mailbox as it found them.
+int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
+              int countNodes, int allowNull) {
+  alpha = int16_t(alpha);
+  beta = int16_t(beta);
+
+  // 0. A line that would run past the key history is scored by the capture
+  //    search instead (never reached in play: the game keeps far below it).
+  if (ply < 0 || ply >= KEY_HISTORY_SIZE) return Quiesce(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+
+  // 1. Record the node's key for the repetition test of the nodes below.
+  const HashKey key = pos[HASH_KEY];
+  KeyHistory[ply] = key;
+
+  // 2. Repetition: the third occurrence with the same side to move is a draw.
+  int occurrences = 0;
+  for (int i = ply; i >= 0; i -= 2) {
+    if (KeyHistory[i] == key && ++occurrences == 3) return 0;
+  }
+
+  // 3. Check extension: a side in check is searched one ply deeper.
+  const int inCheck = InCheck(pos, side);
+  if (inCheck && depth < INT_MAX) ++depth;
+
+  // 4. Horizon: the capture search takes over.
+  if (depth < 1) return Quiesce(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+
+  // 5. Count the node.
+  if (countNodes) ++NodeCount;
+
+  // 6. Table: a deeper result may raise alpha or cut; any result gives its move.
+  const bool nullWindow = beta - alpha <= 1;
+  Move hashMove = NO_MOVE;
+  if (const TTEntry* entry = TTProbe(key); entry != nullptr && (entry->bound == TT_EXACT || entry->bound == TT_LOWER)) {
+    if (entry->depth > TTDepth(depth)) {
+      if (entry->score >= alpha) alpha = entry->score;
+      if (alpha >= beta) return entry->score;
+    }
+    hashMove = entry->move;
+  }
+
+  // 7. Verified null move: outside the principal variation, not in check, with
+  //    material on both sides and no mate in view, pass the move; a fail-high
+  //    is trusted only when a reduced search without null moves confirms it.
+  if (lastMove != NO_MOVE && allowNull && nullWindow && depth >= 3 && !inCheck && PopCount(pos[WHITE]) > 2 &&
+      PopCount(pos[BLACK]) > 2 && beta < MateThreshold && !InCheck(pos, !side)) {
+    const int reduction = depth <= 6 ? 3 : 4;
+    pos[HASH_KEY] ^= TurnKey();
+    const int s = ChildScore(pos, mailbox, !side, std::max(1, depth - reduction - 1), ply + 1, NO_MOVE, -beta,
+                             -beta + 1, countNodes, 1);
+    pos[HASH_KEY] ^= TurnKey();
+    if (s >= beta && s < MateThreshold) {
+      const int v = int16_t(AlphaBeta(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
+                                      countNodes, 0));
+      if (v >= beta && v < MateThreshold) return v;
+    }
+  }
+
+  // 8. A table move is used only when it is a legal move here (a key collision
+  //    could bring any move); then, lacking one, a reduced search picks it.
+  if (hashMove != NO_MOVE) {
+    if (IsLegalMove(pos, mailbox, side, lastMove, hashMove)) {
+      hashMove = (hashMove & ~RIGHTS_FIELD) | (Move(pos[CASTLE_RIGHTS] & 15) << 30);
+    } else {
+      hashMove = NO_MOVE;
+    }
+  }
+  if (hashMove == NO_MOVE && depth >= 4) hashMove = IidSearch(pos, mailbox, side, depth - 3, ply, lastMove, alpha, beta);
+
+  NodeState n{pos, mailbox, side, depth, ply, lastMove, key, alpha, beta, countNodes, allowNull, hashMove, true, false};
+
+  // 9. Hash move first, always with the full window and no mate adjustment.
+  if (n.hashMove != NO_MOVE) {
+    MakeMove(pos, mailbox, n.hashMove, side, 1, lastMove);
+    const int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, n.hashMove, -beta, -n.alpha, countNodes, allowNull);
+    UnmakeMove(pos, mailbox, n.hashMove, side, 1, key);
+    if (s >= beta) {
+      TTStore(key, n.hashMove, s, TT_LOWER, depth);
+      return s;
+    }
+    if (s > n.alpha) {
+      n.alpha = s;
+      n.fullWindow = false;
+      n.alphaRaised = true;
+    }
+  }
+
+  // 10. Captures, best victim first; the quiet moves wait for a cut-off here.
+  MoveList list;
+  int cutScore = 0;
+  int count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+  const bool noCaptures = count == 0;
+  if (SearchList(n, list, count, cutScore)) return cutScore;
+
+  // 11. Quiet moves, in the generator's order.
+  count = GenerateQuiets(pos, mailbox, list, side);
+  const bool noQuiets = count == 0;
+  if (SearchList(n, list, count, cutScore)) return cutScore;
+
+  // 12. No legal move: checkmate or stalemate.
+  if (noCaptures && noQuiets) return inCheck ? -MateScore : 0;
+
+  // 13. A raised alpha is an exact score with its best move.
+  if (n.alphaRaised) TTStore(key, n.hashMove, n.alpha, TT_EXACT, depth);
+  return n.alpha;
+}
+
+// A plain alpha-beta pass over the node's moves at reduced depth, used only to
+// choose the move to search first. Counts nothing and stores nothing itself.
+Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta) {
+  alpha = int16_t(alpha);
+  beta = int16_t(beta);
+
+  // 1. All legal moves; none means nothing to choose.
+  MoveList list;
+  const int count = GenerateMoves(pos, mailbox, list, side, lastMove);
+  if (count == 0) return NO_MOVE;
+
+  // 2. Full-window search of each move, uncounted; the first cut-off wins.
+  const HashKey key = pos[HASH_KEY];
+  Move best = NO_MOVE;
+  for (int i = 0; i < count; ++i) {
+    const Move move = list[i];
+    MakeMove(pos, mailbox, move, side, 1, lastMove);
+    int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, 0, 1);
+    UnmakeMove(pos, mailbox, move, side, 1, key);
+    if (s < -MateThreshold) s += 1;
+    if (s >= beta) return move;
+    if (s > alpha) {
+      best = move;
+      alpha = s;
+    }
+  }
+
+  // 3. The move that raised alpha last, or none.
+  return best;
+}

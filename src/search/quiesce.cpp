@@ -1,0 +1,51 @@
+// Quiescence search: captures only, with a stand-pat score, so that no leaf
+// of the alpha-beta search is scored in the middle of an exchange.
+#include "board/attacks.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/evaluate.h"
+#include "search/search.h"
+
+// Negamax over legal captures; fail-hard on the stand pat and on the low
+// side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
+int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
+  alpha = int16_t(alpha);
+  beta = int16_t(beta);
+
+  // 1. Save the key: each capture is taken back by restoring it.
+  const HashKey key = pos[HASH_KEY];
+
+  // 2. Count the node.
+  if (countNodes) ++NodeCount;
+
+  // 3. In check there is no stand pat, and the evaluation tests for mate.
+  const int inCheck = InCheck(pos, side);
+
+  // 4. Static score in 16 bits, turned to the side to move (-30000 when mated).
+  int e = int16_t(Evaluate(pos, mailbox, side, inCheck));
+  if (side == BLACK) e = int16_t(-e);
+
+  // 5. Stand pat: the side to move may decline every capture.
+  if (!inCheck) {
+    if (e >= beta) return beta;
+    if (e >= alpha) alpha = e;
+  }
+
+  // 6. No capture: the static score, whatever the window.
+  MoveList list;
+  const int count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+  if (count == 0) return e;
+
+  // 7. Captures in list order (best victim first).
+  for (int i = 0; i < count; ++i) {
+    const Move capture = list[i];
+    MakeMove(pos, mailbox, capture, side, 1, lastMove);
+    const int s = -int(int16_t(Quiesce(pos, mailbox, !side, capture, -beta, -alpha, countNodes)));
+    UnmakeMove(pos, mailbox, capture, side, 1, key);
+    if (s >= beta) return int16_t(s);
+    if (s > alpha) alpha = s;
+  }
+
+  // 8. The best score found, or alpha as raised by the stand pat.
+  return alpha;
+}

@@ -1,0 +1,135 @@
+// The root of the search: book hand-off, the table's first move, iterative
+// deepening under the root's own window scheme, and the thinking output.
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "board/build.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/book.h"
+#include "frontend/position_text.h"
+#include "search/search.h"
+#include "search/timer.h"
+#include "search/tt.h"
+
+namespace {
+
+// One thinking line: depth, score, centiseconds since the search started,
+// nodes, then the move text. Also brings LastSearchTime up to date.
+void PrintThinking(int depth, int score, Move move, int64_t startMs) {
+  LastSearchTime = double(ProcessClockMs() - startMs) / 1000.0;
+  std::printf("%i %i %lld %lu ", depth, score, WholeNumber(LastSearchTime * 100.0), static_cast<unsigned long>(NodeCount));
+  PrintMove(move);
+}
+
+// The child's score at the root, read as a signed 16-bit value and negated.
+inline int RootChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha,
+                          int beta) {
+  return -int(int16_t(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1)));
+}
+
+}  // namespace
+
+// Chooses the move for `side`: the book's when it is legal, else the best of
+// the last finished iteration (or the first move when none finished).
+Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove) {
+  // 1. Fresh node count; the deadline is fixed before anything else costs time.
+  NodeCount = 0;
+  const int64_t startMs = ProcessClockMs();
+  const int64_t deadline = TimeOfDayMs() + MoveTimeBudget;
+
+  // 2. The root's key joins the game's history (the front end keeps GamePly
+  //    inside it; a slot outside is never written).
+  const HashKey key = pos[HASH_KEY];
+  const bool plyInHistory = GamePly >= 0 && GamePly < KEY_HISTORY_SIZE;
+  if (plyInHistory) KeyHistory[GamePly] = key;
+  const int childPly = plyInHistory ? GamePly + 1 : KEY_HISTORY_SIZE;
+
+  // 3. No legal move: nothing to say, nothing to return.
+  MoveList rootList;
+  const int count = GenerateMoves(pos, mailbox, rootList, side, lastMove);
+  if (count == 0) return NO_MOVE;
+
+  // 4. Early in the game the book answers, when its move is legal here.
+  if (GamePly <= BOOK_PLY_LIMIT) {
+    const Move candidate = ProbeBook(pos, mailbox, side, lastMove);
+    if (candidate != NO_MOVE) {
+      for (int i = 0; i < count; ++i) {
+        if (SameMove(candidate, rootList[i])) return candidate;
+      }
+    }
+  }
+
+  // 5. First move: the table's, when it is one of the legal root moves.
+  Move bestMove = rootList[0];
+  if (const TTEntry* entry = TTProbe(key);
+      entry != nullptr && (entry->bound == TT_EXACT || entry->bound == TT_LOWER) && entry->move != NO_MOVE) {
+    for (int i = 0; i < count; ++i) {
+      if (SameMove(entry->move, rootList[i])) {
+        bestMove = rootList[i];
+        break;
+      }
+    }
+  }
+
+  // 6. Header, printed even when no iteration runs.
+  std::printf("depth score time nodes move\n");
+  int bestScore = -InfScore;
+
+  // 7. Iterative deepening; the clock is read only before an iteration.
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    // 7.1. Past the deadline no new iteration starts.
+    if (TimeOfDayMs() >= deadline) break;
+
+    // 7.2. The best move so far, with the full window.
+    const Move first = bestMove;
+    MakeMove(pos, mailbox, first, side, 1, lastMove);
+    int s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
+    UnmakeMove(pos, mailbox, first, side, 1, key);
+    bool fullWindow = false;
+    if (s <= -InfScore) {
+      s = -InfScore;
+      fullWindow = true;
+    }
+    bestScore = s;
+
+    // 7.3. The other moves: a null window at bestScore, re-searched from
+    //      bestScore upward when it fails high (the line shows the old score).
+    for (int i = 0; i < count; ++i) {
+      const Move move = rootList[i];
+      if (SameMove(move, first)) continue;
+      MakeMove(pos, mailbox, move, side, 1, lastMove);
+      if (!fullWindow) {
+        s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
+        if (s > bestScore) {
+          fullWindow = true;
+          PrintThinking(depth, bestScore, move, startMs);
+          s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+        }
+      } else {
+        s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+      }
+      UnmakeMove(pos, mailbox, move, side, 1, key);
+      rootList[i] = WithScore(move, s);
+      if (s > bestScore) {
+        bestScore = s;
+        bestMove = rootList[i];
+        fullWindow = false;
+      }
+    }
+
+    // 7.4. The next iteration takes the moves in this iteration's score order.
+    std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
+
+    // 7.5. The iteration line.
+    PrintThinking(depth, bestScore, bestMove, startMs);
+    if (depth == INT_MAX) break;
+  }
+
+  // 8. Results for the front end.
+  LastSearchTime = double(ProcessClockMs() - startMs) / 1000.0;
+  std::fflush(stdout);
+  LastScore = bestScore;
+  return bestMove;
+}

@@ -1,0 +1,230 @@
+// Alpha-beta and quiescence nodes: mate distance, mate and stalemate,
+// repetition, check extension, the table's score and move, the null move's
+// conditions and reductions, and the nodes that are not counted.
+#include "board/hash.h"
+#include "eval/evaluate.h"
+#include "search_fixture.h"
+
+namespace {
+
+using AlphaBetaTest = SearchTest;
+
+// Ply of a child of the root at the fixture's GamePly.
+constexpr int PLY = 41;
+// A quiet king move, standing in for the move that produced a position.
+constexpr Move KING_STEP = PackMove(1, 2, 2, KING, KING, EMPTY, 0);
+
+// AlphaBeta on the game position, counted, null moves allowed.
+int Search(int depth, int alpha, int beta, Move lastMove = KING_STEP, int allowNull = 1) {
+  return AlphaBeta(GamePosition, GameMailbox, SideToMove, depth, PLY, lastMove, alpha, beta, 1, allowNull);
+}
+
+TEST_F(AlphaBetaTest, AMatedReplyGainsAPointInTheLoopButNotAsTheHashMove) {
+  // Black's only move Ka7 is answered by Ra1#.
+  Board("k7/2K5/8/8/8/8/8/7R b - - 0 1");
+  EXPECT_EQ(Search(2, -32000, 32000), -29999);
+  TTAllocate();
+  TTStore(GamePosition[HASH_KEY], MoveNamed("a8a7"), 0, TT_EXACT, 1);  // shallower: gives its move only
+  EXPECT_EQ(Search(2, -32000, 32000), -30000);
+}
+
+TEST_F(AlphaBetaTest, MateAndStalemateWhateverTheWindow) {
+  struct Case { const char* fen; int depth, score; };
+  const Case cases[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 0, -30000}, {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 3, -30000},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, 0},          {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4, 0},
+  };
+  for (const Case& c : cases) {
+    Board(c.fen);
+    for (const auto& [alpha, beta] : {std::pair{-32000, 32000}, std::pair{100, 200}, std::pair{-200, -199}}) {
+      EXPECT_EQ(Search(c.depth, alpha, beta), c.score) << c.fen << " depth " << c.depth << " window " << alpha;
+    }
+  }
+}
+
+TEST_F(AlphaBetaTest, ThirdOccurrenceWithTheSameSideToMoveIsADraw) {
+  Board("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mate in one for the side to move
+  const HashKey key = GamePosition[HASH_KEY];
+  struct Case { std::vector<int> earlier; int score; };
+  const Case cases[] = {
+      {{PLY - 2, PLY - 4}, 0},  {{PLY - 4, PLY - 40}, 0}, {{PLY - 2}, 30000},
+      {{PLY - 1, PLY - 3}, 30000}, {{}, 30000},
+  };
+  for (const Case& c : cases) {
+    KeyHistory.fill(0);
+    for (const int slot : c.earlier) KeyHistory[slot] = key;
+    TTAllocate();
+    NodeCount = 0;
+    EXPECT_EQ(Search(1, -32000, 32000), c.score) << c.earlier.size();
+    if (c.score == 0) {
+      EXPECT_EQ(NodeCount, 0u);  // the draw is seen before the node is counted
+    }
+  }
+}
+
+TEST_F(AlphaBetaTest, ASideInCheckAtTheHorizonIsSearchedOnePlyDeep) {
+  // White is in check; every evasion loses material, which only a search of
+  // the evasions shows (the capture search has no capture to try here).
+  Board("k7/8/8/1n6/3Q4/8/1p6/r6K w - - 0 1");
+  int best = -32000;
+  MoveList list;
+  const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, KING_STEP);
+  const HashKey key = GamePosition[HASH_KEY];
+  for (int i = 0; i < n; ++i) {
+    MakeMove(GamePosition, GameMailbox, list[i], SideToMove, 1, KING_STEP);
+    best = std::max(best, -Quiesce(GamePosition, GameMailbox, !SideToMove, list[i], -32000, 32000, 0));
+    UnmakeMove(GamePosition, GameMailbox, list[i], SideToMove, 1, key);
+  }
+  const int standing = Quiesce(GamePosition, GameMailbox, SideToMove, KING_STEP, -32000, 32000, 0);
+  ASSERT_NE(best, standing);
+  EXPECT_EQ(Search(0, -32000, 32000), best);
+}
+
+TEST_F(AlphaBetaTest, TableScoresNeedAGreaterDepthAndMovesMustBeLegal) {
+  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const HashKey key = GamePosition[HASH_KEY];
+  const Position before = GamePosition;
+  NodeCount = 0;
+  const int fresh = Search(3, -32000, 32000);
+  const uint32_t freshNodes = NodeCount;
+  ASSERT_LT(fresh, 700);
+
+  // A deeper lower bound at or above beta answers at once.
+  TTAllocate();
+  TTStore(key, MoveNamed("d2d4"), 700, TT_LOWER, 4);
+  NodeCount = 0;
+  EXPECT_EQ(Search(3, -100, 600), 700);
+  EXPECT_EQ(NodeCount, 1u);
+  // Inside the window it raises alpha, and no move beats it: fail-hard low.
+  EXPECT_EQ(Search(3, -32000, 32000), 700);
+  // At equal depth it gives no score.
+  TTAllocate();
+  TTStore(key, MoveNamed("d2d4"), 700, TT_LOWER, 3);
+  EXPECT_EQ(Search(3, -32000, 32000), fresh);
+  // A move that is not legal here (as a key collision would bring) is not played.
+  TTAllocate();
+  TTStore(key, PackMove(0, 63, 63, QUEEN, QUEEN, EMPTY, 15), 0, TT_EXACT, 1);
+  NodeCount = 0;
+  EXPECT_EQ(Search(3, -32000, 32000), fresh);
+  EXPECT_EQ(NodeCount, freshNodes);
+  EXPECT_EQ(GamePosition, before);
+}
+
+TEST_F(AlphaBetaTest, ExactAndLowerBoundsAreStoredButFailLowsAreNot) {
+  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const HashKey key = GamePosition[HASH_KEY];
+  const int exact = Search(2, -32000, 32000);
+  const TTEntry* e = TTProbe(key);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->bound, TT_EXACT);
+  EXPECT_EQ(e->score, exact);
+  EXPECT_EQ(e->depth, 2);
+  EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, KING_STEP, e->move));
+
+  TTAllocate();
+  EXPECT_EQ(Search(2, exact + 50, exact + 51), exact + 50);  // fail low: alpha returned
+  EXPECT_EQ(TTProbe(key), nullptr);
+
+  TTAllocate();
+  const int cut = Search(2, exact - 51, exact - 50);
+  EXPECT_GE(cut, exact - 50);
+  e = TTProbe(key);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->bound, TT_LOWER);
+  EXPECT_EQ(e->score, cut);
+}
+
+// Both queens face each other: after a pass, Black takes the white queen, so
+// the null-move child cuts and leaves a lower bound under the passed key.
+constexpr const char* QUEENS = "3q2k1/ppp5/8/8/3Q4/8/PPP5/6K1 w - - 0 1";
+
+// The table entry left by the null-move child of the game position, if any.
+const TTEntry* NullChildEntry() { return TTProbe(GamePosition[HASH_KEY] ^ TurnKey()); }
+
+TEST_F(AlphaBetaTest, NullMoveIsTriedOnlyUnderAllItsConditions) {
+  struct Case { const char* why; const char* fen; int depth, alpha, beta; Move lastMove; int allowNull; bool tried; };
+  const Case cases[] = {
+      {"all conditions hold", QUEENS, 3, 0, 1, KING_STEP, 1, true},
+      {"after a null move", QUEENS, 3, 0, 1, NO_MOVE, 1, false},
+      {"null moves switched off", QUEENS, 3, 0, 1, KING_STEP, 0, false},
+      {"not a null window", QUEENS, 3, -1, 1, KING_STEP, 1, false},
+      {"depth below 3", QUEENS, 2, 0, 1, KING_STEP, 1, false},
+      {"beta at the mate threshold", QUEENS, 3, 28999, 29000, KING_STEP, 1, false},
+      {"beta just below it", QUEENS, 3, 28998, 28999, KING_STEP, 1, true},
+      {"side to move in check", "3q2k1/ppp5/8/8/3Q4/6r1/PPP5/6K1 w - - 0 1", 3, 0, 1, KING_STEP, 1, false},
+      {"Black has king and queen only", "3q2k1/8/8/8/3Q4/8/PPP5/6K1 w - - 0 1", 3, 0, 1, KING_STEP, 1, false},
+      {"White has king and queen only", "3q2k1/ppp5/8/8/3Q4/8/8/6K1 w - - 0 1", 3, 0, 1, KING_STEP, 1, false},
+      {"Black has three pieces", "3q2k1/p7/8/8/3Q4/8/PPP5/6K1 w - - 0 1", 3, 0, 1, KING_STEP, 1, true},
+  };
+  for (const Case& c : cases) {
+    Board(c.fen);
+    TTAllocate();
+    Search(c.depth, c.alpha, c.beta, c.lastMove, c.allowNull);
+    EXPECT_EQ(NullChildEntry() != nullptr, c.tried) << c.why;
+  }
+}
+
+TEST_F(AlphaBetaTest, NullMoveIsNotTriedWhenTheSideNotToMoveIsInCheck) {
+  // Black's king on h8 stands in check from the white queen, with White to move.
+  Board("3q3k/ppp5/8/8/3Q4/8/PPP5/6K1 b - - 0 1");
+  SideToMove = WHITE;
+  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, WHITE, NO_MOVE);
+  Search(3, 0, 1);
+  EXPECT_EQ(NullChildEntry(), nullptr);
+}
+
+TEST_F(AlphaBetaTest, NullMoveReductionAndItsFloor) {
+  Board(QUEENS);
+  struct Case { int depth, childDepth; };
+  for (const Case c : {Case{3, 1}, Case{4, 1}, Case{5, 1}, Case{6, 2}, Case{7, 2}, Case{8, 3}}) {
+    TTAllocate();
+    Search(c.depth, 0, 1);
+    const TTEntry* e = NullChildEntry();
+    ASSERT_NE(e, nullptr) << c.depth;
+    EXPECT_EQ(e->depth, c.childDepth) << c.depth;
+  }
+}
+
+TEST_F(AlphaBetaTest, AVerifiedNullMoveReturnsTheVerificationScore) {
+  // White is a queen up: the pass fails high, and the depth-1 verification
+  // without null moves (max(1, 3 - 6)) confirms it; its score is the result.
+  Board("6k1/ppp5/8/8/3Q4/8/PPP5/6K1 w - - 0 1");
+  const int verification = Search(1, 0, 1, KING_STEP, 0);
+  ASSERT_GE(verification, 1);
+  TTAllocate();
+  const int withoutNull = Search(3, 0, 1, KING_STEP, 0);
+  ASSERT_NE(withoutNull, verification);
+  TTAllocate();
+  EXPECT_EQ(Search(3, 0, 1), verification);
+}
+
+TEST_F(AlphaBetaTest, UncountedSearchesLeaveTheNodeCount) {
+  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const Position before = GamePosition;
+  NodeCount = 123;
+  const Move move = IidSearch(GamePosition, GameMailbox, SideToMove, 3, PLY, KING_STEP, -32000, 32000);
+  EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, KING_STEP, move));
+  AlphaBeta(GamePosition, GameMailbox, SideToMove, 3, PLY, KING_STEP, -32000, 32000, 0, 1);
+  Quiesce(GamePosition, GameMailbox, SideToMove, KING_STEP, -32000, 32000, 0);
+  EXPECT_EQ(NodeCount, 123u);
+  EXPECT_EQ(GamePosition, before);
+  AlphaBeta(GamePosition, GameMailbox, SideToMove, 3, PLY, KING_STEP, -32000, 32000, 1, 1);
+  EXPECT_GT(NodeCount, 123u);
+}
+
+TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
+  Board("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // no capture for White
+  const int e = int16_t(Evaluate(GamePosition, GameMailbox, WHITE, 0));
+  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, -32000, 32000, 1), e);
+  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, e + 10, e + 20, 1), e);       // below alpha: e itself
+  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, e - 20, e - 10, 1), e - 10);  // at beta: beta
+  Board("4k3/8/8/8/8/8/4p3/4K3 b - - 0 1");  // the same seen from Black
+  const int b = -int16_t(Evaluate(GamePosition, GameMailbox, BLACK, 0));
+  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, BLACK, NO_MOVE, -32000, 32000, 1), b);
+  Board("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+  for (const auto& [alpha, beta] : {std::pair{-32000, 32000}, std::pair{500, 600}, std::pair{-30001, -30000}}) {
+    EXPECT_EQ(Quiesce(GamePosition, GameMailbox, BLACK, NO_MOVE, alpha, beta, 1), -30000);
+  }
+}
+
+}  // namespace

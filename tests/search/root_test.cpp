@@ -1,0 +1,221 @@
+// Root search: mates and their scores, no-move positions, the window scheme's
+// fail-high lines, the thinking-line format, the first move, the book hand-off.
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "book/book.h"
+#include "search_fixture.h"
+
+namespace {
+
+// A parsed thinking line: depth, score, centiseconds, nodes, move text.
+struct Thinking {
+  int depth, score;
+  long long centiseconds;
+  unsigned long long nodes;
+  std::string move;
+};
+
+bool ParseThinking(const std::string& line, Thinking& t) {
+  static const std::regex format(R"(^(\d+) (-?\d+) (\d+) (\d+) ([a-h][1-8][a-h][1-8][qrbn]?)$)");
+  std::smatch m;
+  if (!std::regex_match(line, m, format)) return false;
+  t = Thinking{std::stoi(m[1]), std::stoi(m[2]), std::stoll(m[3]), std::stoull(m[4]), m[5]};
+  return true;
+}
+
+// The thinking lines that close each iteration (the last line of each depth).
+std::vector<Thinking> IterationLines(const RootRun& run) {
+  std::vector<Thinking> all;
+  for (const std::string& line : run.lines) {
+    Thinking t;
+    if (ParseThinking(line, t)) all.push_back(t);
+  }
+  std::vector<Thinking> last;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i + 1 == all.size() || all[i + 1].depth != all[i].depth) last.push_back(all[i]);
+  }
+  return last;
+}
+
+constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";     // Ra8#
+constexpr const char* MATE_IN_TWO = "k7/5p2/8/1K6/8/6R1/7R/8 w - - 0 1";     // Kb6, three replies, each mated
+
+using RootSearchTest = SearchTest;
+
+TEST_F(RootSearchTest, MateInOneScoresTheFullMateScoreAtEveryDepth) {
+  Board(MATE_IN_ONE);
+  const RootRun run = Root(4);
+  EXPECT_EQ(MoveText(run.move), "a1a8");
+  const std::vector<Thinking> iterations = IterationLines(run);
+  ASSERT_EQ(iterations.size(), 4u);
+  for (int d = 0; d < 4; ++d) {
+    EXPECT_EQ(iterations[d].depth, d + 1);
+    EXPECT_EQ(iterations[d].score, 30000);  // the root adds nothing to its child's -30000
+    EXPECT_EQ(iterations[d].move, "a1a8");
+  }
+  EXPECT_EQ(LastScore, 30000);
+}
+
+TEST_F(RootSearchTest, MateInTwoScoresOnePointLess) {
+  // After Kb6 every black reply is mated at once: the reply's -30000 gains a
+  // point in the defender's move loop, so the root sees 29999 from depth 3 on.
+  Board(MATE_IN_TWO);
+  const RootRun run = Root(4);
+  EXPECT_EQ(MoveText(run.move), "b5b6");
+  const std::vector<Thinking> iterations = IterationLines(run);
+  ASSERT_EQ(iterations.size(), 4u);
+  for (int d = 2; d < 4; ++d) {
+    EXPECT_EQ(iterations[d].score, 29999) << "depth " << d + 1;
+    EXPECT_EQ(iterations[d].move, "b5b6");
+  }
+  EXPECT_LT(iterations[0].score, 29000);
+  EXPECT_EQ(LastScore, 29999);
+}
+
+TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
+  for (const char* fen : {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    Board(fen);
+    GamePly = 0;  // the book would be asked at this ply if the root got that far
+    LastScore = 1234;
+    LastSearchTime = 5.5;
+    NodeCount = 77;
+    const RootRun run = Root(5);
+    EXPECT_EQ(run.move, NO_MOVE) << fen;
+    EXPECT_EQ(run.output, "") << fen;
+    EXPECT_EQ(LastScore, 1234);
+    EXPECT_EQ(LastSearchTime, 5.5);
+    EXPECT_EQ(NodeCount, 0u);
+  }
+}
+
+TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
+  Board(MATE_IN_ONE);
+  // The score of the generator's first move, which the root searches first.
+  MoveList list;
+  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  ASSERT_NE(MoveText(list[0]), "a1a8");
+  const HashKey key = GamePosition[HASH_KEY];
+  MakeMove(GamePosition, GameMailbox, list[0], SideToMove, 1, NO_MOVE);
+  const int firstScore = -AlphaBeta(GamePosition, GameMailbox, !SideToMove, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
+  UnmakeMove(GamePosition, GameMailbox, list[0], SideToMove, 1, key);
+
+  const RootRun run = Root(1);
+  ASSERT_GE(run.lines.size(), 3u);
+  EXPECT_EQ(run.lines[0], "depth score time nodes move");
+  Thinking failHigh, iteration;
+  ASSERT_TRUE(ParseThinking(run.lines[1], failHigh)) << run.lines[1];
+  ASSERT_TRUE(ParseThinking(run.lines.back(), iteration)) << run.lines.back();
+  EXPECT_EQ(failHigh.depth, 1);
+  EXPECT_EQ(failHigh.score, firstScore);  // the old bestScore, not the move's new score
+  EXPECT_EQ(iteration.depth, 1);
+  EXPECT_EQ(iteration.score, 30000);  // the full-window re-search's exact score
+  EXPECT_EQ(iteration.move, "a1a8");
+  EXPECT_LE(failHigh.nodes, iteration.nodes);
+}
+
+TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
+  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const RootRun run = Root(4);
+  ASSERT_GE(run.lines.size(), 5u);
+  EXPECT_EQ(run.lines[0], "depth score time nodes move");
+  int depth = 1;
+  unsigned long long nodes = 0;
+  Thinking t{};
+  for (size_t i = 1; i < run.lines.size(); ++i) {
+    ASSERT_TRUE(ParseThinking(run.lines[i], t)) << run.lines[i];
+    ASSERT_TRUE(t.depth == depth || t.depth == depth + 1) << run.lines[i];
+    depth = t.depth;
+    EXPECT_GE(t.nodes, nodes);
+    nodes = t.nodes;
+  }
+  EXPECT_EQ(t.depth, 4);
+  EXPECT_EQ(t.nodes, NodeCount);
+  EXPECT_EQ(t.score, LastScore);
+  EXPECT_EQ(t.move, MoveText(run.move));
+  EXPECT_GE(LastSearchTime, 0.0);
+}
+
+TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
+  Board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  MoveList list;
+  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  struct Case { int budget, maxDepth; };
+  for (const Case c : {Case{0, 9}, Case{1000000, 0}, Case{1000000, -5}, Case{0, INT32_MAX}, Case{-10, 3}}) {
+    MoveTimeBudget = c.budget;
+    NodeCount = 5;
+    const RootRun run = Root(c.maxDepth);
+    EXPECT_EQ(run.output, "depth score time nodes move\n") << c.budget << " " << c.maxDepth;
+    EXPECT_TRUE(SameMove(run.move, list[0]));
+    EXPECT_EQ(LastScore, -32000);
+    EXPECT_EQ(NodeCount, 0u);
+  }
+}
+
+TEST_F(RootSearchTest, TheTablesMoveIsSearchedFirstWhenItIsLegal) {
+  Board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  MoveTimeBudget = 0;
+  const HashKey key = GamePosition[HASH_KEY];
+  TTStore(key, MoveNamed("a2a3"), 5, TT_LOWER, 1);
+  EXPECT_EQ(MoveText(Root(9).move), "a2a3");
+  // An entry whose move is not a legal root move (a key collision) is ignored.
+  TTAllocate();
+  TTStore(key, PackMove(27, 35, 35, QUEEN, QUEEN, EMPTY, 15), 5, TT_EXACT, 1);
+  MoveList list;
+  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  EXPECT_TRUE(SameMove(Root(9).move, list[0]));
+}
+
+// Writes a one-entry Polyglot book and opens it as BookFile.
+FILE* OneEntryBook(uint64_t key, uint16_t move) {
+  FILE* f = std::tmpfile();
+  unsigned char bytes[16] = {};
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(key >> (56 - 8 * i));
+  bytes[8] = static_cast<unsigned char>(move >> 8);
+  bytes[9] = static_cast<unsigned char>(move);
+  bytes[11] = 1;  // weight 1
+  std::fwrite(bytes, 1, 16, f);
+  std::rewind(f);
+  return f;
+}
+
+TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
+  Board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  FILE* const saved = BookFile;
+  struct Case { int gamePly; uint16_t move; bool played; };
+  // e2e4 is legal; e2e5 is not, so the root searches after the book's line.
+  for (const Case c : {Case{0, 12 << 6 | 28, true}, Case{32, 12 << 6 | 28, true}, Case{0, 12 << 6 | 36, false},
+                       Case{33, 12 << 6 | 28, false}}) {
+    BookFile = OneEntryBook(0x463b96181691fc9cULL, c.move);
+    GamePly = c.gamePly;
+    LastScore = 99;
+    const RootRun run = Root(2);
+    std::fclose(BookFile);
+    if (c.played) {
+      EXPECT_EQ(run.output, "# Bookmove:move e2e4\n");
+      EXPECT_EQ(MoveText(run.move), "e2e4");
+      EXPECT_EQ(LastScore, 99);
+    } else {
+      ASSERT_GE(run.lines.size(), 2u);
+      const size_t header = c.gamePly <= BOOK_PLY_LIMIT ? 1 : 0;  // the book's line, when asked
+      EXPECT_EQ(run.lines[header], "depth score time nodes move") << c.gamePly;
+      EXPECT_NE(LastScore, 99);
+    }
+  }
+  BookFile = saved;
+}
+
+TEST_F(RootSearchTest, SearchesNearTheEndOfTheKeyHistoryStayInside) {
+  Board("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  for (const int ply : {KEY_HISTORY_SIZE - 3, KEY_HISTORY_SIZE - 1, KEY_HISTORY_SIZE, KEY_HISTORY_SIZE + 100}) {
+    GamePly = ply;
+    TTAllocate();
+    const RootRun run = Root(6);
+    EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, NO_MOVE, run.move)) << ply;
+    EXPECT_EQ(IterationLines(run).size(), 6u);
+  }
+}
+
+}  // namespace
