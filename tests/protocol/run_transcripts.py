@@ -20,6 +20,7 @@ everything after the first blank, trailing blanks included):
     = TEXT          the next output line is exactly TEXT
     =| TEXT         the same, TEXT with Python escapes (for trailing blanks)
     ~ REGEX         the next output line matches REGEX as a whole
+    ~* REGEX        any number of next output lines (none too) match REGEX
     ... TEXT        skip to the first output line (from here on) containing
                     TEXT; the line is consumed
     ...~ REGEX      skip to the first output line in which REGEX is found
@@ -90,7 +91,7 @@ def parse(path, arch):
             if word == "---":
                 runs.append([])
                 continue
-            known = (">", ">|", ">*", "=", "=|", "~", "...", "...~", "!", "!~", "end", "$", "file", "timeout", "raw")
+            known = (">", ">|", ">*", "=", "=|", "~", "~*", "...", "...~", "!", "!~", "end", "$", "file", "timeout", "raw")
             if word not in known:
                 raise TranscriptError(f"{path}:{number}: unknown directive {word!r}")
             runs[-1].append((number, word, text))
@@ -179,6 +180,9 @@ def check_run(engine, path, run):
             if not ok:
                 return f"{where}: got {line!r}\n" + show(lines, cursor)
             cursor += 1
+        elif word == "~*":
+            while cursor < len(lines) and re.fullmatch(text, lines[cursor]):
+                cursor += 1
         elif word in ("...", "...~"):
             start = cursor
             while cursor < len(lines) and not (text in lines[cursor] if word == "..." else re.search(text, lines[cursor])):
