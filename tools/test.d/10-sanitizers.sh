@@ -1,0 +1,14 @@
+#!/bin/bash
+# Builds both engines and the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the unit and protocol tests once more.
+#   bash tools/test.d/10-sanitizers.sh BUILD_DIR
+set -euo pipefail
+root="$(pwd)"
+build="${1:?build dir}-sanitize"
+rm -rf "$build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVAR_SANITIZE=ON -DBRENVAR_REQUIRE_TESTS=ON \
+  -DPython3_EXECUTABLE="$(command -v python3)" > "$build.configure.log"
+cmake --build "$build" -j"$(nproc)" > "$build.build.log"
+# The xboard matches are timing-sensitive and slow under the sanitizers; they run in the plain build.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+cd "$build" && ctest --output-on-failure -j"$(nproc)" -L "unit|protocol|script" -E "^xboard\."
