@@ -77,9 +77,7 @@ TEST(Hash, CastleRightsContributeTheirKeys) {
 // Plays long pseudo-random legal games (castling, en passant, promotions and
 // corner captures all occur) and compares the kept key with the key from scratch.
 TEST(Hash, IncrementalKeyEqualsKeyFromScratch) {
-  const char* starts[] = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+  const char* starts[] = {START_FEN, KIWIPETE_FEN, PROMOTIONS_FEN, ENDGAME_FEN};
   uint32_t seed = 12345;
   for (const char* fen : starts) {
     for (int game = 0; game < 40; ++game) {

@@ -99,9 +99,7 @@ TEST(MoveGen, ChecksAndPinsLeaveOnlyLegalMoves) {
 
 // Every generated move passes the single-move test; altered fields fail it.
 TEST(MoveGen, IsLegalMoveAgreesWithTheGenerator) {
-  const char* fens[] = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                        "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"};
+  const char* fens[] = {START_FEN, KIWIPETE_FEN, PROMOTIONS_FEN, "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"};
   for (const char* fen : fens) {
     SetUpFen(fen);
     MoveList list;

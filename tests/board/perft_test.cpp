@@ -26,7 +26,7 @@ TEST(Perft, CountsAllLevelsFromTheRoot) {
 }
 
 TEST(Perft, PositionIsUnchangedAfterTheCount) {
-  SetUpFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  SetUpFen(KIWIPETE_FEN);
   const Position pos = GamePosition;
   const Mailbox box = GameMailbox;
   EXPECT_EQ(PerftLeaves(GamePosition, GameMailbox, WHITE, 3, NO_MOVE), 97656u);
