@@ -6,6 +6,17 @@
 #include "eval/evaluate.h"
 #include "search/search.h"
 
+namespace {
+
+// Evaluate's score in 16 bits, turned to the side to move (-30000 when the
+// mate test finds no legal move).
+inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) {
+  const int e = int16_t(Evaluate(pos, mailbox, side, mateTest));
+  return side == BLACK ? int16_t(-e) : e;
+}
+
+}  // namespace
+
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
 int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
@@ -21,20 +32,25 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
   // 3. In check there is no stand pat, and the evaluation tests for mate.
   const int inCheck = InCheck(pos, side);
 
-  // 4. Static score in 16 bits, turned to the side to move (-30000 when mated).
-  int e = int16_t(Evaluate(pos, mailbox, side, inCheck));
-  if (side == BLACK) e = int16_t(-e);
+  MoveList list;
+  int count = 0;
+  if (inCheck) {
+    // 4.-6. Without a stand pat the static score is needed only when no
+    //       capture exists, so the (costly) mate test runs only then.
+    count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+    if (count == 0) return StaticScore(pos, mailbox, side, 1);
+  } else {
+    // 4. Static score in 16 bits, turned to the side to move.
+    const int e = StaticScore(pos, mailbox, side, 0);
 
-  // 5. Stand pat: the side to move may decline every capture.
-  if (!inCheck) {
+    // 5. Stand pat: the side to move may decline every capture.
     if (e >= beta) return beta;
     if (e >= alpha) alpha = e;
-  }
 
-  // 6. No capture: the static score, whatever the window.
-  MoveList list;
-  const int count = GenerateCaptures(pos, mailbox, list, side, lastMove);
-  if (count == 0) return e;
+    // 6. No capture: the static score, whatever the window.
+    count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+    if (count == 0) return e;
+  }
 
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {

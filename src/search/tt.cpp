@@ -8,28 +8,42 @@
 
 namespace {
 
-// One slot as held in memory: the bound is kept plus one so that zero bytes
-// read as the empty bound (-1). Key 0, move 0, score 0, depth 0 complete the
-// empty slot.
-struct alignas(8) Slot {
+// One slot as held in memory, 16 bytes, so that the aligned group of four
+// slots that holds a key's three slots fills one 64-byte cache line. The
+// second word packs the entry:
+//   bits  0-33  the move's identifying fields and its rights (the ordering
+//               score in bits 34 and up is not kept: nothing reads it back)
+//   bits 34-49  score, 16-bit
+//   bits 50-51  bound + 1 (0 reads as the empty bound -1)
+//   bits 52-59  depth, signed 8-bit
+// All-zero bytes are the empty slot: key 0, move 0, score 0, bound -1, depth 0.
+struct alignas(16) Slot {
   uint64_t key;
-  Move move;
-  int16_t score;
-  int8_t boundPlusOne;
-  int8_t depth;
+  uint64_t data;
 };
-static_assert(sizeof(Slot) == 24, "a slot is two words and a packed score, bound and depth");
+static_assert(sizeof(Slot) == 16, "a slot is the key and one packed word");
+
+constexpr int MOVE_BITS = 34;
+constexpr uint64_t MOVE_PART = (uint64_t(1) << MOVE_BITS) - 1;
+constexpr int SCORE_SHIFT = 34, BOUND_SHIFT = 50, DEPTH_SHIFT = 52;
+constexpr size_t LINE = 64;
+
+inline uint64_t Pack(Move move, int score, int bound, int depth) {
+  return (move & MOVE_PART) | uint64_t(uint16_t(score)) << SCORE_SHIFT | uint64_t((bound + 1) & 3) << BOUND_SHIFT |
+         uint64_t(uint8_t(depth)) << DEPTH_SHIFT;
+}
+inline int SlotDepth(const Slot& slot) { return int8_t(uint8_t(slot.data >> DEPTH_SHIFT)); }
 
 // Used while no real table exists (before the first allocation, or after a
 // release), so that probes and stores always have three slots to look at.
-Slot FallbackTable[4];
+alignas(LINE) Slot FallbackTable[4];
 
 Slot* Table = FallbackTable;
-bool TableOwned = false;
-int Shift = 62;             // 64 - k; the fallback table has k = 2
+void* Block = nullptr;  // the heap block Table lies in, when it came from the heap
+int Shift = 62;         // 64 - k; the fallback table has k = 2
 uint64_t EntryCount = 4;
 
-// What TTProbe hands out: a copy of the slot in the described form.
+// What TTProbe hands out: the slot unpacked into the entry's fields.
 TTEntry Found;
 
 // Log2 of the entry count for a setting of megabytes (assumed 1 to 2047):
@@ -42,24 +56,23 @@ int TableBits(int megabytes) {
 
 // Frees the table if it came from the heap and falls back to the static one.
 void ReleaseTable() {
-  if (TableOwned) std::free(Table);
+  std::free(Block);
+  Block = nullptr;
   Table = FallbackTable;
-  TableOwned = false;
   Shift = 62;
   EntryCount = 4;
   std::fill(std::begin(FallbackTable), std::end(FallbackTable), Slot{});
 }
 
-// A zeroed block of 2^k slots, or nullptr when the heap refuses it. calloc
-// of a block this large maps fresh zero pages without touching them.
-Slot* ZeroedTable(int k) {
-  return static_cast<Slot*>(std::calloc(size_t(uint64_t(1) << k), sizeof(Slot)));
-}
+// A zeroed block for 2^k slots plus the slack to start them on a cache line,
+// or nullptr when the heap refuses it. calloc of a block this large maps
+// fresh zero pages without touching them.
+void* ZeroedBlock(int k) { return std::calloc(size_t(uint64_t(1) << k) * sizeof(Slot) + LINE, 1); }
 
-// Installs a freshly zeroed block of 2^k slots as the table.
-void Install(Slot* block, int k) {
-  Table = block;
-  TableOwned = true;
+// Installs a zeroed block of 2^k slots as the table, its groups of four on cache lines.
+void Install(void* block, int k) {
+  Block = block;
+  Table = reinterpret_cast<Slot*>((reinterpret_cast<uintptr_t>(block) + LINE - 1) & ~uintptr_t(LINE - 1));
   Shift = 64 - k;
   EntryCount = uint64_t(1) << k;
 }
@@ -79,7 +92,7 @@ int TTDepth(int depth) { return std::clamp(depth, -128, 127); }
 void TTAllocate() {
   ReleaseTable();
   for (int k = TableBits(std::clamp(HashMemoryMB, 1, 2047)); k >= 2; --k) {
-    if (Slot* block = ZeroedTable(k)) {
+    if (void* block = ZeroedBlock(k)) {
       Install(block, k);
       return;
     }
@@ -91,7 +104,7 @@ void TTAllocate() {
 bool TTResize(int megabytes) {
   if (megabytes < 1 || megabytes > 2047) return false;
   const int k = TableBits(megabytes);
-  Slot* block = ZeroedTable(k);
+  void* block = ZeroedBlock(k);
   if (block == nullptr) return false;
   ReleaseTable();
   Install(block, k);
@@ -108,7 +121,9 @@ const TTEntry* TTProbe(HashKey key) {
   for (int i = 0; i < 3; ++i) {
     const Slot& slot = Table[SlotIndex(key, i)];
     if (slot.key == key) {
-      Found = TTEntry{slot.key, slot.move, slot.score, int8_t(slot.boundPlusOne - 1), slot.depth};
+      const uint64_t d = slot.data;
+      Found = TTEntry{key, d & MOVE_PART, int16_t(uint16_t(d >> SCORE_SHIFT)), int8_t(int((d >> BOUND_SHIFT) & 3) - 1),
+                      int8_t(uint8_t(d >> DEPTH_SHIFT))};
       return &Found;
     }
   }
@@ -120,12 +135,12 @@ const TTEntry* TTProbe(HashKey key) {
 void TTStore(HashKey key, Move move, int score, int bound, int depth) {
   const int d = TTDepth(depth);
   int i = 2;
-  if (d > Table[SlotIndex(key, 0)].depth) {
+  if (d > SlotDepth(Table[SlotIndex(key, 0)])) {
     i = 0;
-  } else if (d > Table[SlotIndex(key, 1)].depth) {
+  } else if (d > SlotDepth(Table[SlotIndex(key, 1)])) {
     i = 1;
   }
-  Table[SlotIndex(key, i)] = Slot{key, move, int16_t(score), int8_t(bound + 1), int8_t(d)};
+  Table[SlotIndex(key, i)] = Slot{key, Pack(move, score, bound, d)};
 }
 
 // Number of entries of the current table.

@@ -59,12 +59,13 @@ TEST_F(TTTest, FreshTableFindsNothingButTheEmptySlotOfKeyZero) {
 
 TEST_F(TTTest, ProbeReturnsEveryFieldAsStored) {
   const HashKey key = KeyAt(777, 3);
-  const Move move = WithScore(0x0badcafe, -123);
+  const Move move = WithScore(0x3badcafeULL | 14ULL << 30, -123);  // rights 14, an ordering score
   TTStore(key, move, -29999, TT_LOWER, 9);
   const TTEntry* e = TTProbe(key);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->key, key);
-  EXPECT_EQ(e->move, move);
+  EXPECT_TRUE(SameMove(e->move, move));
+  EXPECT_EQ(MoveRights(e->move), MoveRights(move));
   EXPECT_EQ(e->score, -29999);
   EXPECT_EQ(e->bound, TT_LOWER);
   EXPECT_EQ(e->depth, 9);
