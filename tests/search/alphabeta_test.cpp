@@ -221,6 +221,14 @@ TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
   Board("4k3/8/8/8/8/8/4p3/4K3 b - - 0 1");  // the same seen from Black
   const int b = -int16_t(Evaluate(GamePosition, GameMailbox, BLACK, 0));
   EXPECT_EQ(Quiesce(GamePosition, GameMailbox, BLACK, NO_MOVE, -32000, 32000, 1), b);
+  // In check, with one capture (the queen takes the checking rook and is
+  // taken back): no stand pat, so the poor capture's score, or alpha as received.
+  Board("4k3/8/8/3p4/4r3/3Q4/8/4K3 w - - 0 1");
+  const int standing = int16_t(Evaluate(GamePosition, GameMailbox, WHITE, 0));
+  const int captured = Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, -32000, 32000, 1);
+  EXPECT_GT(standing, 0);
+  EXPECT_LT(captured, 0);
+  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, 0, 32000, 1), 0);
   Board("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
   for (const auto& [alpha, beta] : {std::pair{-32000, 32000}, std::pair{500, 600}, std::pair{-30001, -30000}}) {
     EXPECT_EQ(Quiesce(GamePosition, GameMailbox, BLACK, NO_MOVE, alpha, beta, 1), -30000);
