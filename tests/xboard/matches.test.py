@@ -2,9 +2,10 @@
 
     python3 matches.test.py ENGINE ARCH   (in a scratch directory, as ctest runs it)
 
-ENGINE plays two short matches through xboard: one against fairymax, one
-against the other build of this engine (engine-x64 against engine-x86), the
-second with book.bin in both engines' working directories. A match passes when
+ENGINE plays two short matches of two games through xboard, 15 seconds a side
+and at most 6 plies deep: one against fairymax, one against the other build of
+this engine (engine-x64 against engine-x86), the second with book.bin in both
+engines' working directories. A match passes when
 
 - xboard finishes it in time and reports a final score over all its games;
 - every game in the PGN has a proper result (1-0, 0-1, 1/2-1/2, never "*")
@@ -41,9 +42,14 @@ FAIRYMAX = "/usr/games/fairymax"
 PACKAGES = {XBOARD: "xboard", XVFB: "xvfb", FAIRYMAX: "fairymax"}
 
 GAMES = 2
-# Whole game in 15 seconds a side. The engine spends a hundredth of its clock
-# on a move, so a game takes well under half a minute.
-TIME_CONTROL = ["-tc", "0:15", "-inc", "0"]
+# Whole game in 15 seconds a side, and no search deeper than 6 plies ("sd 6").
+# The engine looks at its clock only between iterations and cannot be
+# interrupted, so one iteration that blows up overruns any clock: a depth 9
+# iteration started within a 50 ms budget has taken 8 s, lost the game on
+# time and, with no "ping" to tell games apart, sent its move into the next
+# game. Iterations of 6 plies stay short, so a flag that falls here means an
+# engine that stopped answering.
+TIME_CONTROL = ["-tc", "0:15", "-inc", "0", "-depth", "6"]
 # Two games at most 30 s of clocks each, plus start-up and pauses; a match that
 # takes longer has an engine that stopped answering.
 MATCH_LIMIT = 180
