@@ -40,10 +40,40 @@ Bitboard RayAttacks(int sq, Bitboard occ, bool bishop);
 Bitboard SliderMask(int sq, bool bishop);
 
 // Index of the lowest set bit; 0 for the empty set. The hardware instruction
-// gives the same index as a De Bruijn multiply-and-lookup, only faster.
-inline int BitScan(Bitboard b) { return b ? __builtin_ctzll(b) : 0; }
-// Number of set bits (the hardware count equals the parallel bit count).
-inline int PopCount(Bitboard b) { return __builtin_popcountll(b); }
+// gives the same index as a De Bruijn multiply-and-lookup, only faster; a
+// 32-bit build scans the two halves (a 64-bit scan there is a library call).
+inline int BitScan(Bitboard b) {
+  if constexpr (sizeof(void*) == 8) {
+    return b ? __builtin_ctzll(b) : 0;
+  } else {
+    const uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
+    return low ? __builtin_ctz(low) : high ? 32 + __builtin_ctz(high) : 0;
+  }
+}
+// Number of set bits: the hardware instruction where the build targets it,
+// else the parallel bit count (a library call would cost more than either).
+inline int PopCount(Bitboard b) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(b);
+#else
+  if constexpr (sizeof(void*) == 8) {
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int((b * 0x0101010101010101ULL) >> 56);
+  } else {
+    // The same count on each 32-bit half, which a 32-bit build does in registers.
+    uint32_t x = uint32_t(b), y = uint32_t(b >> 32);
+    x = x - ((x >> 1) & 0x55555555u);
+    y = y - ((y >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    y = (y & 0x33333333u) + ((y >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    y = (y + (y >> 4)) & 0x0f0f0f0fu;
+    return int(((x + y) * 0x01010101u) >> 24);
+  }
+#endif
+}
 
 inline Bitboard RookAttacks(int sq, Bitboard occ) {
   return RookTable[RookOffset[sq] + int(((occ & RookMask[sq]) * RookMagic[sq]) >> RookShift[sq])];

@@ -13,23 +13,6 @@ uint64_t CastleKey(int rightBit) {
   }
 }
 
-uint64_t CastleRightsKey(int rights) {
-  uint64_t key = 0;
-  for (int bit = CASTLE_WK; bit <= CASTLE_BQ; bit <<= 1) {
-    if (rights & bit) key ^= CastleKey(bit);
-  }
-  return key;
-}
-
-bool HasEnPassantTerm(const Position& pos, int side, Move lastMove) {
-  if (!IsDoublePush(lastMove)) return false;
-  const int d = MoveTo(lastMove);
-  // Neighbours on the same rank only: masking by the rank drops the wrap to the next rank.
-  const Bitboard rank = Bitboard(0xff) << (8 * RankOf(d));
-  const Bitboard beside = (SetMask[d + 1 > 63 ? 64 : d + 1] | SetMask[d == 0 ? 64 : d - 1]) & rank;
-  return (beside & pos[side] & pos[PAWN]) != 0;
-}
-
 HashKey HashKeyOf(const Position& pos, int side, Move lastMove) {
   HashKey key = 0;
   for (int colour = WHITE; colour <= BLACK; ++colour) {

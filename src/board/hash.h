@@ -13,13 +13,24 @@ inline uint64_t PieceKey(int kind, int sq) { return Random64[64 * kind + sq]; }
 // Key of one castle-right bit (CASTLE_WK, CASTLE_WQ, CASTLE_BK or CASTLE_BQ).
 uint64_t CastleKey(int rightBit);
 // XOR of the keys of every right set in rights (0 to 15).
-uint64_t CastleRightsKey(int rights);
+inline uint64_t CastleRightsKey(int rights) {
+  if (rights == 0) return 0;
+  return ((rights & CASTLE_WK) ? Random64[768] : 0) ^ ((rights & CASTLE_WQ) ? Random64[769] : 0) ^
+         ((rights & CASTLE_BK) ? Random64[770] : 0) ^ ((rights & CASTLE_BQ) ? Random64[771] : 0);
+}
 inline uint64_t EnPassantKey(int file) { return Random64[772 + file]; }
 inline uint64_t TurnKey() { return Random64[780]; }
 
 // True when lastMove is a double push and a pawn of `side` stands beside the
 // pushed pawn on the same rank: the position then carries the en-passant term.
-bool HasEnPassantTerm(const Position& pos, int side, Move lastMove);
+inline bool HasEnPassantTerm(const Position& pos, int side, Move lastMove) {
+  if (!IsDoublePush(lastMove)) return false;
+  const int d = MoveTo(lastMove);
+  // Neighbours on the same rank only: masking by the rank drops the wrap to the next rank.
+  const Bitboard rank = Bitboard(0xff) << (8 * RankOf(d));
+  const Bitboard beside = (SetMask[d == 63 ? 64 : d + 1] | SetMask[d == 0 ? 64 : d - 1]) & rank;
+  return (beside & pos[side] & pos[PAWN]) != 0;
+}
 
 // The key of pos with `side` to move, computed from scratch.
 HashKey HashKeyOf(const Position& pos, int side, Move lastMove);

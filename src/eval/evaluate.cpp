@@ -3,7 +3,6 @@
 #include "eval/evaluate.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
@@ -132,7 +131,7 @@ static_assert(SquareValueTable[BLACK][KNIGHT][57] == 360);    // b8 reads g1: -4
 inline int SumSquares(const SideTable& table, int code, Bitboard set) {
   int sum = 0;
   while (set) {
-    sum += table[code][std::countr_zero(set)];
+    sum += table[code][BitScan(set)];
     set &= set - 1;
   }
   return sum;
@@ -152,13 +151,13 @@ int SideScore(const Position& pos, int side) {
   // piece directly in front of them.
   const Bitboard doubled = side == WHITE ? pawns & (pawns << 8) : pawns & (pawns >> 8);
   const Bitboard blocked = side == WHITE ? pawns & (other >> 8) : pawns & (other << 8);
-  score -= PAWN_TERM_PENALTY * (std::popcount(doubled) + std::popcount(blocked));
+  score -= PAWN_TERM_PENALTY * (PopCount(doubled) + PopCount(blocked));
 
   // More than 8 pawns only arises from a hand-made setup; use the 8-pawn entry.
-  const int n = std::min(std::popcount(pawns), 8);
-  score += KnightPawnAdjust[n] * std::popcount(pos[KNIGHT] & own);
-  score += RookPawnAdjust[n] * std::popcount(pos[ROOK] & own);
-  if (std::popcount(pos[BISHOP] & own) >= 2) score += BISHOP_PAIR_BONUS;
+  const int n = std::min(PopCount(pawns), 8);
+  score += KnightPawnAdjust[n] * PopCount(pos[KNIGHT] & own);
+  score += RookPawnAdjust[n] * PopCount(pos[ROOK] & own);
+  if (PopCount(pos[BISHOP] & own) >= 2) score += BISHOP_PAIR_BONUS;
   return score;
 }
 

@@ -69,6 +69,21 @@ TEST(Attacks, SliderAndStepSets) {
   EXPECT_EQ(BitScan(0), 0);
 }
 
+// The bit tricks agree with counting and scanning bit by bit, in both builds.
+TEST(Attacks, BitScanAndPopCountMatchABitByBitCount) {
+  uint64_t x = 0x2545f4914f6cdd1dULL;
+  for (int i = 0; i < 2000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const Bitboard b = i % 3 == 0 ? x & (x >> 7) & (x << 3) : i % 3 == 1 ? x : x << (i % 64);
+    int count = 0, lowest = -1;
+    for (int sq = 63; sq >= 0; --sq) {
+      if (b & SetMask[sq]) ++count, lowest = sq;
+    }
+    ASSERT_EQ(PopCount(b), count) << b;
+    ASSERT_EQ(BitScan(b), b ? lowest : 0) << b;
+  }
+}
+
 TEST(Attacks, AttackerCountsThroughTheFirstBlockerOnly) {
   SetUpFen("4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1");  // white rook a1 behind the knight on c1
   EXPECT_EQ(IsSquareAttacked(GamePosition, WHITE, B1), 1);
