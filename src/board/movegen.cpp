@@ -64,8 +64,17 @@ bool LeavesKingSafe(GenContext& g, Move m) {
   return safe;
 }
 
-// Appends m (with its ordering score when the list is to be sorted).
-inline void Append(GenContext& g, Move m, int score) { g.out[g.count++] = g.scored ? WithScore(m, score) : m; }
+// Appends m (with its ordering score when the list is to be sorted); without
+// a list it only counts. A list never takes more than MAX_MOVES: no position
+// of a real game has more legal moves, but a set-up position can (fifteen
+// queens), and those extra moves are dropped rather than written past the list.
+inline void Append(GenContext& g, Move m, int score) {
+  if (g.out == nullptr) {
+    ++g.count;
+  } else if (g.count < MAX_MOVES) {
+    g.out[g.count++] = g.scored ? WithScore(m, score) : m;
+  }
+}
 
 // Ordering score of a piece move: captures by victim then cheaper result, quiet moves by square-value gain.
 inline int OrderScore(const GenContext& g, int from, int to, int piece, int newpiece, int captured) {
@@ -220,8 +229,7 @@ int ListLegalMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, Mo
 }
 
 int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
-  MoveList list;
-  return Generate(pos, mailbox, list.data(), side, lastMove, GEN_ALL, false);
+  return Generate(pos, mailbox, nullptr, side, lastMove, GEN_ALL, false);
 }
 
 int CompareMoves(Move a, Move b) { return MoveScore(b) - MoveScore(a); }

@@ -97,6 +97,16 @@ TEST(MoveGen, ChecksAndPinsLeaveOnlyLegalMoves) {
   EXPECT_EQ(evasions.size(), 3u);  // d2, e2, f2
 }
 
+// A set-up position with more legal moves than a list holds fills the list
+// and no more; the counter still counts them all.
+TEST(MoveGen, ListsNeverOverflow) {
+  SetUpFen("Q4Q1Q/Q1Q5/4Q1Q1/1Q5Q/7Q/Q6Q/2QQ1Qpp/K6k w - - 0 1");
+  MoveList list;
+  EXPECT_EQ(GenerateMoves(GamePosition, GameMailbox, list, WHITE, NO_MOVE), MAX_MOVES);
+  EXPECT_EQ(CountLegalMoves(GamePosition, GameMailbox, WHITE, NO_MOVE), 220);
+  EXPECT_EQ(GenerateQuiets(GamePosition, GameMailbox, list, WHITE) + GenerateCaptures(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 220);
+}
+
 // Every generated move passes the single-move test; altered fields fail it.
 TEST(MoveGen, IsLegalMoveAgreesWithTheGenerator) {
   const char* fens[] = {START_FEN, KIWIPETE_FEN, PROMOTIONS_FEN, "4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1"};
