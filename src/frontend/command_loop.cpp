@@ -165,10 +165,14 @@ void EnsurePosition() {
 }
 
 // Plays a move on the game position for the side to move and passes the turn.
+// The key is then taken from scratch: a set-up position whose en-passant field
+// put a file into its key has no double push as LastMove, so the incremental
+// update could not take that file out again.
 void PlayGameMove(Move move) {
   MakeMove(GamePosition, GameMailbox, move, SideToMove, 1, LastMove);
   LastMove = move;
   ++GamePly;
+  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, !SideToMove, LastMove);
 }
 
 // The engine's own search from the game position; NO_MOVE when it has no move.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/attacks.h"
+#include "board/hash.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "search/tt.h"
@@ -165,6 +166,17 @@ TEST(KeyHistoryLimit, LongGamesStayInside) {
   }
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_GT(GamePly, 32);
+}
+
+// A set-up whose en-passant field adds a file to the key: after the next move
+// the game's key is the key of the new position, without that file.
+TEST(GameKey, EnPassantFileOfASetUpLeavesTheKeyWithTheNextMove) {
+  InitBoardTables();
+  Output("setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+  EXPECT_NE(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
+  Output("force");
+  Output("usermove e8d8");
+  EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, WHITE, LastMove));
 }
 
 }  // namespace
