@@ -104,11 +104,12 @@ constexpr std::array<int16_t, 9> RookPawnAdjust = {15, 12, 9, 6, 3, 0, -3, -6, -
 constexpr int PAWN_TERM_PENALTY = 10;
 constexpr int BISHOP_PAIR_BONUS = 50;
 
+}  // namespace
+
 // SquareValue folded into one table per side: [side][code][square], so the
-// hot loop does a single lookup per piece.
-using SideTable = std::array<std::array<int16_t, 64>, 8>;
-constexpr std::array<SideTable, 2> SquareValueTable = [] {
-  std::array<SideTable, 2> t{};
+// hot loops (evaluation, move ordering) do a single lookup per piece.
+constexpr SquareValueTables SquareValueTable = [] {
+  SquareValueTables t{};
   for (int code = PAWN; code <= KING; ++code)
     for (int sq = 0; sq < 64; ++sq) {
       int w = sq ^ 63, b = sq;
@@ -117,6 +118,10 @@ constexpr std::array<SideTable, 2> SquareValueTable = [] {
     }
   return t;
 }();
+
+namespace {
+
+using SideTable = SquareValueTables::value_type;
 
 // Spot checks of the orientation against the printed boards.
 static_assert(SquareValueTable[WHITE][PAWN][12] == 100);      // e2: -5 + 5
@@ -176,9 +181,6 @@ bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
 }
 
 }  // namespace
-
-// The value of a piece on a square for its owner: material plus both tables.
-int SquareValue(int side, int code, int sq) { return SquareValueTable[side][code][sq]; }
 
 // White's score; with mateTest set, a side to move without a legal move is mated.
 int Evaluate(Position& pos, Mailbox& mailbox, int side, int mateTest) {
