@@ -132,14 +132,11 @@ static_assert(SquareValueTable[BLACK][QUEEN][32] == 1200);    // a5 reads h4
 static_assert(SquareValueTable[BLACK][QUEEN][39] == 1195);    // h5 reads a4: -5 + 0
 static_assert(SquareValueTable[BLACK][KNIGHT][57] == 360);    // b8 reads g1: -40 + 0
 
-// Sum of the square values of every piece of `code` in set, lowest square first.
-inline int SumSquares(const SideTable& table, int code, Bitboard set) {
-  int sum = 0;
-  while (set) {
-    sum += table[code][BitScan(set)];
-    set &= set - 1;
-  }
-  return sum;
+// Number of set bits of a set that has few of them.
+inline int SparseCount(Bitboard set) {
+  int n = 0;
+  for (; set; set &= set - 1) ++n;
+  return n;
 }
 
 // The static score of one side's pieces, from that side's point of view.
@@ -149,20 +146,25 @@ int SideScore(const Position& pos, int side) {
   const Bitboard own = pos[side], other = pos[side ^ 1];
   const SideTable& table = SquareValueTable[side];
   int score = 0;
-  for (int code = PAWN; code <= KING; ++code) score += SumSquares(table, code, pos[code] & own);
+  std::array<int, KING + 1> count{};
+  for (int code = PAWN; code <= KING; ++code) {
+    for (Bitboard set = pos[code] & own; set; set &= set - 1) {
+      score += table[code][BitScan(set)];
+      ++count[code];
+    }
+  }
 
   const Bitboard pawns = pos[PAWN] & own;
   // Pawns with an own pawn directly behind them, and pawns with any enemy
   // piece directly in front of them.
   const Bitboard doubled = side == WHITE ? pawns & (pawns << 8) : pawns & (pawns >> 8);
   const Bitboard blocked = side == WHITE ? pawns & (other >> 8) : pawns & (other << 8);
-  score -= PAWN_TERM_PENALTY * (PopCount(doubled) + PopCount(blocked));
+  score -= PAWN_TERM_PENALTY * (SparseCount(doubled) + SparseCount(blocked));
 
   // More than 8 pawns only arises from a hand-made setup; use the 8-pawn entry.
-  const int n = std::min(PopCount(pawns), 8);
-  score += KnightPawnAdjust[n] * PopCount(pos[KNIGHT] & own);
-  score += RookPawnAdjust[n] * PopCount(pos[ROOK] & own);
-  if (PopCount(pos[BISHOP] & own) >= 2) score += BISHOP_PAIR_BONUS;
+  const int n = std::min(count[PAWN], 8);
+  score += KnightPawnAdjust[n] * count[KNIGHT] + RookPawnAdjust[n] * count[ROOK];
+  if (count[BISHOP] >= 2) score += BISHOP_PAIR_BONUS;
   return score;
 }
 
