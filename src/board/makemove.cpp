@@ -23,18 +23,12 @@ constexpr std::array<uint8_t, 64> RIGHTS_KEPT = [] {
 inline void SetSquare(Bitboard& b, int sq) { b |= SetMask[sq]; }
 inline void ClearSquare(Bitboard& b, int sq) { b &= ClearMask[sq]; }
 
-// Castle rights after the move. Only a rook or king leaving its own home
-// square, or a capture on a corner square, changes them: a rook captured on its
-// corner takes its right with it, so a later rook on that corner cannot castle.
-inline uint64_t RightsAfter(uint64_t rights, int side, int piece, int from, int to, int captured) {
-  if (piece == ROOK && ((side == WHITE && (from == 0 || from == 7)) || (side == BLACK && (from == 56 || from == 63)))) {
-    rights &= RIGHTS_KEPT[from];
-  } else if (piece == KING && from == (side == WHITE ? 4 : 60)) {
-    rights &= RIGHTS_KEPT[from];
-  }
-  if (captured != EMPTY && (to == 0 || to == 7 || to == 56 || to == 63)) rights &= RIGHTS_KEPT[to];
-  return rights;
-}
+// Castle rights after a move from `from` to `to`. A right is only ever set
+// while its king and rook stand at home (the set-up drops any other), so a
+// move from a king or rook home square is that king or rook leaving, and a
+// move onto a rook corner is a capture of that rook: a rook captured on its
+// corner takes its right with it, so a later rook there cannot castle.
+inline uint64_t RightsAfter(uint64_t rights, int from, int to) { return rights & RIGHTS_KEPT[from] & RIGHTS_KEPT[to]; }
 
 }  // namespace
 
@@ -78,7 +72,7 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKe
   ClearSquare(own, from);
   ClearSquare(pos[piece], from);
   // 4. Castle rights.
-  pos[CASTLE_RIGHTS] = RightsAfter(rightsBefore, side, piece, from, to, captured);
+  pos[CASTLE_RIGHTS] = RightsAfter(rightsBefore, from, to);
   // 5. The unused word stays zero.
   pos[EMPTY] = 0;
 
