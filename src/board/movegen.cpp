@@ -188,16 +188,14 @@ void SortMoves(Move* list, int n) {
   }
 }
 
+// The generator's view of the position: occupancy, king, check and pins.
 GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, bool scored) {
   const Bitboard occ = pos[WHITE] | pos[BLACK];
   const int kingSq = BitScan(pos[side] & pos[KING]);
-  return GenContext{pos,    mailbox,
-                    side,   pos[CASTLE_RIGHTS],
-                    occ,    pos[side],
-                    pos[!side], kingSq,
-                    InCheck(pos, side) != 0, PinnedPieces(pos, side, kingSq, occ),
-                    out,    0,
-                    scored};
+  const bool inCheck = InCheck(pos, side) != 0;
+  const Bitboard pinned = PinnedPieces(pos, side, kingSq, occ);
+  return GenContext{pos, mailbox, side, pos[CASTLE_RIGHTS], occ, pos[side], pos[!side], kingSq, inCheck, pinned,
+                    out, 0, scored};
 }
 
 // The generator behind the public entry points.
