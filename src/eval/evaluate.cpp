@@ -148,9 +148,23 @@ int SideScore(const Position& pos, int side) {
   int score = 0;
   std::array<int, KING + 1> count{};
   for (int code = PAWN; code <= KING; ++code) {
-    for (Bitboard set = pos[code] & own; set; set &= set - 1) {
-      score += table[code][BitScan(set)];
-      ++count[code];
+    const Bitboard set = pos[code] & own;
+    const int16_t* values = table[code].data();
+    if constexpr (sizeof(void*) == 8) {
+      for (Bitboard b = set; b; b &= b - 1) {
+        score += values[BitScan(b)];
+        ++count[code];
+      }
+    } else {
+      // A 32-bit build walks the two halves of the board in 32-bit words.
+      for (uint32_t half = uint32_t(set); half; half &= half - 1) {
+        score += values[__builtin_ctz(half)];
+        ++count[code];
+      }
+      for (uint32_t half = uint32_t(set >> 32); half; half &= half - 1) {
+        score += values[32 + __builtin_ctz(half)];
+        ++count[code];
+      }
     }
   }
 
