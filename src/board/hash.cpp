@@ -3,16 +3,6 @@
 
 #include "board/attacks.h"
 
-uint64_t CastleKey(int rightBit) {
-  switch (rightBit) {
-    case CASTLE_WK: return Random64[768];
-    case CASTLE_WQ: return Random64[769];
-    case CASTLE_BK: return Random64[770];
-    case CASTLE_BQ: return Random64[771];
-    default: return 0;
-  }
-}
-
 HashKey HashKeyOf(const Position& pos, int side, Move lastMove) {
   HashKey key = 0;
   for (int colour = WHITE; colour <= BLACK; ++colour) {

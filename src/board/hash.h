@@ -10,13 +10,14 @@ extern const std::array<uint64_t, RANDOM64_SIZE> Random64;
 // Polyglot piece kind: 2 * (code - 2), plus 1 for white.
 constexpr int PieceKind(int colour, int code) { return 2 * (code - 2) + (colour == WHITE ? 1 : 0); }
 inline uint64_t PieceKey(int kind, int sq) { return Random64[64 * kind + sq]; }
-// Key of one castle-right bit (CASTLE_WK, CASTLE_WQ, CASTLE_BK or CASTLE_BQ).
-uint64_t CastleKey(int rightBit);
+// Key of one castle-right bit (CASTLE_WK, CASTLE_WQ, CASTLE_BK or CASTLE_BQ):
+// entries 768 to 771 in the order of the bits.
+inline uint64_t CastleKey(int rightBit) { return Random64[768 + __builtin_ctz(unsigned(rightBit))]; }
 // XOR of the keys of every right set in rights (0 to 15).
 inline uint64_t CastleRightsKey(int rights) {
   if (rights == 0) return 0;
-  return ((rights & CASTLE_WK) ? Random64[768] : 0) ^ ((rights & CASTLE_WQ) ? Random64[769] : 0) ^
-         ((rights & CASTLE_BK) ? Random64[770] : 0) ^ ((rights & CASTLE_BQ) ? Random64[771] : 0);
+  return ((rights & CASTLE_WK) ? CastleKey(CASTLE_WK) : 0) ^ ((rights & CASTLE_WQ) ? CastleKey(CASTLE_WQ) : 0) ^
+         ((rights & CASTLE_BK) ? CastleKey(CASTLE_BK) : 0) ^ ((rights & CASTLE_BQ) ? CastleKey(CASTLE_BQ) : 0);
 }
 inline uint64_t EnPassantKey(int file) { return Random64[772 + file]; }
 inline uint64_t TurnKey() { return Random64[780]; }
