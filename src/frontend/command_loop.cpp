@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "frontend/game.h"
 #include "frontend/position_text.h"
+#include "frontend/scan.h"
 #include "frontend/test_commands.h"
 #include "search/search.h"
 #include "search/timer.h"
@@ -39,91 +37,6 @@ int PositionReady = 0;
 // Set when a "setboard" named a position the engine cannot play: moves are
 // refused until the next good set-up.
 int PositionRefused = 0;
-
-// The blanks of the C locale, which delimit words and numbers.
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Drops leading blanks, as a blank in a scan format or a %d/%i/%s conversion does.
-void SkipBlanks(std::string_view& text) {
-  size_t n = 0;
-  while (n < text.size() && IsBlank(text[n])) ++n;
-  text.remove_prefix(n);
-}
-
-// Matches a literal at the very start of text (no blanks skipped), consuming it.
-bool TakeLiteral(std::string_view& text, std::string_view literal) {
-  if (text.substr(0, literal.size()) != literal) return false;
-  text.remove_prefix(literal.size());
-  return true;
-}
-
-// The next blank-delimited word, like %s; empty when only blanks remain.
-std::string_view TakeWord(std::string_view& text) {
-  SkipBlanks(text);
-  size_t n = 0;
-  while (n < text.size() && !IsBlank(text[n])) ++n;
-  const std::string_view word = text.substr(0, n);
-  text.remove_prefix(n);
-  return word;
-}
-
-// Value of a digit in base, or -1.
-constexpr int DigitValue(char c, int base) {
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  return v < base ? v : -1;
-}
-
-// An integer like %d (anyBase false: decimal) or %i (anyBase true: 0x for hex,
-// a leading 0 for octal). A number out of the int range is clamped to it.
-// False, with nothing stored, when no digit follows.
-bool TakeInt(std::string_view& text, bool anyBase, int& value) {
-  std::string_view t = text;
-  SkipBlanks(t);
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  int base = 10;
-  if (anyBase && !t.empty() && t[0] == '0') {
-    base = 8;
-    if (t.size() >= 3 && (t[1] == 'x' || t[1] == 'X') && DigitValue(t[2], 16) >= 0) {
-      base = 16;
-      t.remove_prefix(2);
-    }
-  }
-  if (t.empty() || DigitValue(t[0], base) < 0) return false;
-  // Saturate just past the int range; the digits are still consumed.
-  constexpr int64_t CAP = int64_t(INT_MAX) + 2;
-  int64_t magnitude = 0;
-  while (!t.empty() && DigitValue(t[0], base) >= 0) {
-    magnitude = std::min(CAP, magnitude * base + DigitValue(t[0], base));
-    t.remove_prefix(1);
-  }
-  value = int(std::clamp<int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
-  text = t;
-  return true;
-}
-
-// Scans "<command> N N ..." into targets in order, as sscanf does: the command
-// must open the line, and the first number that does not scan stops the scan,
-// leaving it and the later targets unchanged.
-void ScanNumbers(std::string_view line, std::string_view command, bool anyBase, std::initializer_list<int*> targets) {
-  if (!TakeLiteral(line, command)) return;
-  for (int* target : targets) {
-    if (!TakeInt(line, anyBase, *target)) return;
-  }
-}
-
-// The word after "<command> " (the move of "usermove", the result of
-// "result"), or empty when the line does not open with the command.
-std::string_view ScanArgument(std::string_view line, std::string_view command) {
-  if (!TakeLiteral(line, command)) return {};
-  return TakeWord(line);
-}
 
 // Writes the key of the game position into its KeyHistory slot, first making
 // room when a long game has reached the end of the game's share of the table.

@@ -1,5 +1,8 @@
-// Definitions of the game records, mode flags and protocol settings declared in game.h.
+// The game records, mode flags and protocol settings, and the set-up of the game position.
 #include "frontend/game.h"
+
+#include "frontend/position_text.h"
+#include "frontend/scan.h"
 
 Position GamePosition{};
 Mailbox GameMailbox{};
@@ -15,3 +18,17 @@ int ClockTime = 0;
 int TimeIncrement = 0;
 int MovesPerSession = 0;
 int OpponentTime = 0;
+
+bool SetBoard(std::string_view line) {
+  std::string_view fen = line;
+  TakeWord(fen, FEN_BLANKS);  // the command word
+  FenPosition read;
+  if (ReadFen(fen, SideToMove, read) != FEN_READ) return false;
+  GamePosition = read.pos;
+  GameMailbox = read.mailbox;
+  SideToMove = read.side;
+  LastMove = read.lastMove;
+  KeyHistory[GamePly] = read.pos[HASH_KEY];
+  PrintBoard(GamePosition, GameMailbox);
+  return true;
+}

@@ -1,4 +1,4 @@
-// Position and move text: FEN set-up with validation, the board display,
+// Position and move text: the FEN reader with its validation, the board display,
 // coordinate move text read and written.
 #include "frontend/position_text.h"
 
@@ -8,24 +8,13 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/game.h"
+#include "frontend/scan.h"
 
 namespace {
 
 // FEN letters by piece code: white upper case, black lower case.
 constexpr std::string_view WHITE_LETTERS = "  PNBRQK-";
 constexpr std::string_view BLACK_LETTERS = "  pnbrqk-";
-
-// Splits off the next blank-delimited word of text.
-std::string_view NextWord(std::string_view& text) {
-  size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n')) ++start;
-  size_t end = start;
-  while (end < text.size() && !(text[end] == ' ' || text[end] == '\t' || text[end] == '\r' || text[end] == '\n')) ++end;
-  std::string_view word = text.substr(start, end - start);
-  text.remove_prefix(end);
-  return word;
-}
 
 // Square named by a file letter and a rank digit, or -1.
 int SquareOf(char file, char rank) {
@@ -134,60 +123,47 @@ bool CastlingAllowed(Position& pos, const Mailbox& mailbox, int side, Move move)
 
 }  // namespace
 
-bool SetUpPosition(std::string_view line) {
-  std::string_view rest = line;
-  NextWord(rest);  // "setboard"
-  const std::string_view placement = NextWord(rest);
-  const std::string_view sideField = NextWord(rest);
-  const std::string_view castleField = NextWord(rest);
-  const std::string_view epField = NextWord(rest);
+FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
+  std::string_view rest = fen;
+  const std::string_view placement = TakeWord(rest, FEN_BLANKS);
+  const std::string_view sideField = TakeWord(rest, FEN_BLANKS);
+  const std::string_view castleField = TakeWord(rest, FEN_BLANKS);
+  const std::string_view epField = TakeWord(rest, FEN_BLANKS);
   // The half-move clock and the move number are not used.
 
-  Position pos{};
-  Mailbox mailbox;
-  mailbox.fill(EMPTY);
-  if (!ReadPlacement(placement, pos, mailbox)) return false;
+  FenPosition read;
+  read.mailbox.fill(EMPTY);
+  Position& pos = read.pos;
+  if (!ReadPlacement(placement, pos, read.mailbox)) return FEN_BAD_PLACEMENT;
 
-  int side = SideToMove;  // a missing side field leaves the side unchanged
+  int side = defaultSide;
   if (!sideField.empty()) {
     if (sideField == "w" || sideField == "W") side = WHITE;
     else if (sideField == "b" || sideField == "B") side = BLACK;
-    else return false;
+    else return FEN_BAD_SIDE;
   }
+  read.side = side;
   uint64_t rights = 0;
-  if (!ReadCastling(castleField, rights)) return false;
-  pos[CASTLE_RIGHTS] = PlausibleRights(pos, mailbox, rights);
+  if (!ReadCastling(castleField, rights)) return FEN_BAD_CASTLING;
+  pos[CASTLE_RIGHTS] = PlausibleRights(pos, read.mailbox, rights);
 
-  int epSquare = -1;
+  // The double push that the en-passant field names: only a square behind a
+  // pawn of the side not to move on its double-step rank counts.
+  Move push = NO_MOVE;
   if (!epField.empty() && epField != "-") {
-    if (epField.size() != 2) return false;
-    epSquare = SquareOf(epField[0], epField[1]);
-    if (epSquare < 0) return false;
-    // Only a square behind a pawn that just made a double step counts.
-    if (RankOf(epSquare) != (side == BLACK ? 2 : 5)) epSquare = -1;
+    if (epField.size() != 2) return FEN_BAD_EN_PASSANT;
+    const int epSquare = SquareOf(epField[0], epField[1]);
+    if (epSquare < 0) return FEN_BAD_EN_PASSANT;
+    if (RankOf(epSquare) == (side == BLACK ? 2 : 5)) {
+      const int from = side == BLACK ? epSquare - 8 : epSquare + 8, to = side == BLACK ? epSquare + 8 : epSquare - 8;
+      push = PackMove(from, to, to, PAWN, PAWN, EMPTY, pos[CASTLE_RIGHTS]);
+    }
   }
-  if (!PlayablePosition(pos, side)) return false;
 
-  HashKey key = HashKeyOf(pos, side, NO_MOVE);
-  if (epSquare >= 0) {
-    // The key holds the file only when a pawn of the side to move stands beside the pushed pawn.
-    const Bitboard pawns = side == BLACK ? pos[BLACK] & pos[PAWN] & 0xff000000ULL : pos[WHITE] & pos[PAWN] & 0xff00000000ULL;
-    const int a = side == BLACK ? epSquare + 7 : epSquare - 7, b = side == BLACK ? epSquare + 9 : epSquare - 9;
-    if (pawns & (SetMask[a] | SetMask[b])) key ^= EnPassantKey(FileOf(epSquare));
-  }
-  pos[HASH_KEY] = key;
-
-  GamePosition = pos;
-  GameMailbox = mailbox;
-  SideToMove = side;
-  KeyHistory[GamePly] = key;
-  return true;
-}
-
-bool SetBoard(std::string_view line) {
-  if (!SetUpPosition(line)) return false;
-  PrintBoard(GamePosition, GameMailbox);
-  return true;
+  // The key holds the file only when a pawn of the side to move stands beside the pushed pawn.
+  pos[HASH_KEY] = HashKeyOf(pos, side, push);
+  out = read;
+  return PlayablePosition(pos, side) ? FEN_READ : FEN_UNPLAYABLE;
 }
 
 void PrintBoard(const Position& pos, const Mailbox& mailbox) {
@@ -207,7 +183,7 @@ void PrintBoard(const Position& pos, const Mailbox& mailbox) {
   std::fflush(stdout);
 }
 
-Move ParseMove(std::string_view text, const Mailbox& mailbox, int side) {
+Move ParseMove(std::string_view text, const Mailbox& mailbox, int side, uint64_t rights) {
   if (text.size() < 4) return NO_MOVE;
   const int from = SquareOf(text[0], text[1]), to = SquareOf(text[2], text[3]);
   if (from < 0 || to < 0) return NO_MOVE;
@@ -222,12 +198,12 @@ Move ParseMove(std::string_view text, const Mailbox& mailbox, int side) {
   const int captured = int(mailbox[capsq]);
   const int promotion = text.size() >= 5 ? PromotionPiece(text[4]) : 0;
   const int newpiece = promotion ? promotion : piece;
-  return PackMove(from, to, capsq, piece, newpiece, captured, GamePosition[CASTLE_RIGHTS] & 15);
+  return PackMove(from, to, capsq, piece, newpiece, captured, rights & 15);
 }
 
 Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   if (text.size() < 4 || text.size() > 5) return NO_MOVE;
-  const Move parsed = ParseMove(text, mailbox, side);
+  const Move parsed = ParseMove(text, mailbox, side, pos[CASTLE_RIGHTS]);
   if (parsed == NO_MOVE || MoveFrom(parsed) == MoveTo(parsed)) return NO_MOVE;
   const int from = MoveFrom(parsed), to = MoveTo(parsed), piece = MovePiece(parsed);
   if (piece < PAWN || piece > KING || !(pos[side] & SetMask[from])) return NO_MOVE;

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../board/board_fixture.h"
+#include "common/board_fixture.h"
+#include "frontend/game.h"
 
 namespace {
 
@@ -30,66 +31,75 @@ TEST(PositionText, CastlingFieldForms) {
   } cases[] = {{"KQkq", 15}, {"Kq", CASTLE_WK | CASTLE_BQ}, {"K-kq", 13}, {"----", 0}, {"-", 0}, {"kQ", 6}};
   for (const auto& c : cases) {
     SetUpFen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
-    EXPECT_EQ(GamePosition[CASTLE_RIGHTS], c.rights) << c.field;
+    EXPECT_EQ(Board.pos[CASTLE_RIGHTS], c.rights) << c.field;
   }
   // Rights whose king or rook is not at home are dropped.
   SetUpFen("r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1");
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], uint64_t(CASTLE_WK | CASTLE_BQ));
+  EXPECT_EQ(Board.pos[CASTLE_RIGHTS], uint64_t(CASTLE_WK | CASTLE_BQ));
   SetUpFen("1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1");
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 0u);
-  EXPECT_EQ(SideToMove, BLACK);
+  EXPECT_EQ(Board.pos[CASTLE_RIGHTS], 0u);
+  EXPECT_EQ(Board.side, BLACK);
 }
 
 TEST(PositionText, MissingFieldsAndIgnoredEnPassant) {
   SetUpFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
   SetUpFen("4k3/8/8/8/8/8/8/R3K3");  // no side, castling or en-passant field
-  EXPECT_EQ(SideToMove, BLACK);
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 0u);
+  EXPECT_EQ(Board.side, BLACK);
+  EXPECT_EQ(Board.pos[CASTLE_RIGHTS], 0u);
   SetUpFen("4k3/8/8/8/3pP3/8/8/4K3 b - e6 0 1");  // the wrong rank for black to move: ignored
-  EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
+  EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, BLACK, NO_MOVE));
 }
 
-// Positions the engine cannot play change nothing and are refused.
+// Text the reader refuses, with its reason; the set-up command then changes
+// nothing and prints nothing.
 TEST(PositionText, RefusedPositionsLeaveTheGameAlone) {
-  SetUpFen(START_FEN);
+  InitBoardTables();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(SetBoard(START_FEN_LINE));
+  testing::internal::GetCapturedStdout();
   const Position before = GamePosition;
-  const char* bad[] = {
-      "",                                                        // no placement
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",         // seven ranks
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w - - 0 1",  // nine ranks
-      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",   // nine squares
-      "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",    // seven squares
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w - - 0 1",   // unknown letter
-      "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",   // no black king
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w - - 0 1",   // two white kings
-      "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                          // pawn on the first rank
-      "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                          // pawn on the last rank
-      "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",                   // nine pawns
-      "4k3/8/8/8/8/8/8/r3K3 b - - 0 1",                          // side not to move in check
-      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                           // bad side
-      "4k3/8/8/8/8/8/8/4K3 w KQx - 0 1",                         // bad castling field
-      "4k3/8/8/8/8/8/8/4K3 w - e9 0 1",                          // bad en-passant field
-      "4k3/8/8/8/8/8/8/4K3 w - j6 0 1",
+  const struct {
+    const char* fen;
+    FenRefusal reason;
+  } bad[] = {
+      {"", FEN_BAD_PLACEMENT},                                                         // no placement
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", FEN_BAD_PLACEMENT},          // seven ranks
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w - - 0 1", FEN_BAD_PLACEMENT},  // nine ranks
+      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", FEN_BAD_PLACEMENT},    // nine squares
+      {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", FEN_BAD_PLACEMENT},     // seven squares
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w - - 0 1", FEN_BAD_PLACEMENT},    // unknown letter
+      {"rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", FEN_UNPLAYABLE},       // no black king
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w - - 0 1", FEN_UNPLAYABLE},       // two white kings
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", FEN_UNPLAYABLE},                           // pawn on the first rank
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", FEN_UNPLAYABLE},                           // pawn on the last rank
+      {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", FEN_UNPLAYABLE},                    // nine pawns
+      {"4k3/8/8/8/8/8/8/r3K3 b - - 0 1", FEN_UNPLAYABLE},                           // side not to move in check
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FEN_BAD_SIDE},                              // bad side
+      {"4k3/8/8/8/8/8/8/4K3 w KQx - 0 1", FEN_BAD_CASTLING},                        // bad castling field
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", FEN_BAD_EN_PASSANT},                       // bad en-passant field
+      {"4k3/8/8/8/8/8/8/4K3 w - j6 0 1", FEN_BAD_EN_PASSANT},
   };
-  for (const char* fen : bad) {
+  for (const auto& c : bad) {
+    FenPosition read;
+    EXPECT_EQ(ReadFen(c.fen, WHITE, read), c.reason) << c.fen;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(SetBoard(std::string("setboard ") + fen)) << fen;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
-    EXPECT_EQ(GamePosition, before) << fen;
+    EXPECT_FALSE(SetBoard(std::string("setboard ") + c.fen)) << c.fen;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
+    EXPECT_EQ(GamePosition, before) << c.fen;
   }
 }
 
 TEST(PositionText, ParseMoveFields) {
   SetUpFen("4k3/4P3/8/3pP3/8/8/8/4K3 w - - 0 1");
-  const Move ep = ParseMove("e5d6", GameMailbox, WHITE);
+  const Move ep = ParseMove("e5d6", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS]);
   EXPECT_EQ(MoveCapsq(ep), 35);
   EXPECT_EQ(MoveCaptured(ep), PAWN);
-  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8q", GameMailbox, WHITE)), QUEEN);
-  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8N", GameMailbox, WHITE)), KNIGHT);
-  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8", GameMailbox, WHITE)), PAWN);
-  EXPECT_EQ(MoveRights(ParseMove("e1e2", GameMailbox, WHITE)), int(GamePosition[CASTLE_RIGHTS]));
-  EXPECT_EQ(ParseMove("i1e2", GameMailbox, WHITE), NO_MOVE);
-  EXPECT_EQ(ParseMove("e1", GameMailbox, WHITE), NO_MOVE);
+  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8q", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS])), QUEEN);
+  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8N", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS])), KNIGHT);
+  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS])), PAWN);
+  EXPECT_EQ(MoveRights(ParseMove("e1e2", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS])), int(Board.pos[CASTLE_RIGHTS]));
+  EXPECT_EQ(ParseMove("i1e2", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS]), NO_MOVE);
+  EXPECT_EQ(ParseMove("e1", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS]), NO_MOVE);
 }
 
 TEST(PositionText, MoveTextOut) {
@@ -129,7 +139,7 @@ TEST(PositionText, ParseLegalMoveAcceptsExactlyTheLegalMoves) {
   };
   for (const auto& c : cases) {
     SetUpFen(c.fen);
-    const Move m = ParseLegalMove(c.text, GamePosition, GameMailbox, SideToMove, NO_MOVE);
+    const Move m = ParseLegalMove(c.text, Board.pos, Board.mailbox, Board.side, NO_MOVE);
     EXPECT_EQ(m != NO_MOVE, c.legal) << c.fen << " " << c.text;
     if (c.legal) {
       EXPECT_EQ(MoveNewpiece(m), c.newpiece) << c.text;
@@ -137,7 +147,7 @@ TEST(PositionText, ParseLegalMoveAcceptsExactlyTheLegalMoves) {
   }
   // A pawn of the other colour standing on the fifth rank is no en-passant capture.
   SetUpFen("4k3/8/8/4p3/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(ParseLegalMove("e5g1", GamePosition, GameMailbox, WHITE, NO_MOVE), NO_MOVE);
+  EXPECT_EQ(ParseLegalMove("e5g1", Board.pos, Board.mailbox, WHITE, NO_MOVE), NO_MOVE);
 }
 
 }  // namespace
