@@ -1,6 +1,15 @@
-// The one place where the two builds differ: how a number of seconds (or
-// centiseconds) becomes a whole number for printing. engine-x64 takes the
-// nearest integer, halves to even; engine-x86 truncates toward zero.
+// The one switch between the two builds, engine-x64 and engine-x86 (the
+// architecture flags themselves are set once, in the top-level CMakeLists.txt),
+// and the full list of what it changes:
+// - WholeNumber below: how a number of seconds (or centiseconds) becomes a
+//   whole number for printing. engine-x64 takes the nearest integer, halves
+//   to even; engine-x86 truncates toward zero. This is the only difference
+//   in what the engines print.
+// - BitScan and PopCount (board/attacks.h): the 32-bit build works on the two
+//   32-bit halves of a Bitboard.
+// - SideScore (eval/evaluate.cpp): the 32-bit build walks each half of the
+//   board in 32-bit words.
+// The last two change the speed only, never a result.
 #pragma once
 
 #include <cmath>

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/attacks.h"
+#include "board/build.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -150,7 +151,7 @@ int SideScore(const Position& pos, int side) {
   for (int code = PAWN; code <= KING; ++code) {
     const Bitboard set = pos[code] & own;
     const int16_t* values = table[code].data();
-    if constexpr (sizeof(void*) == 8) {
+    if constexpr (IS_64BIT) {
       for (Bitboard b = set; b; b &= b - 1) {
         score += values[BitScan(b)];
         ++count[code];
