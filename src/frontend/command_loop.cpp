@@ -12,7 +12,7 @@
 #include "frontend/game.h"
 #include "frontend/position_text.h"
 #include "frontend/scan.h"
-#include "frontend/test_commands.h"
+#include "frontend/self_tests.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"

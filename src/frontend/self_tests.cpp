@@ -1,6 +1,6 @@
 // The console self-tests: "perft" counts the move tree of the initial
 // position, "test" searches six fixed positions for their known best moves.
-#include "frontend/test_commands.h"
+#include "frontend/self_tests.h"
 
 #include <array>
 #include <cstdint>
