@@ -81,21 +81,12 @@ constexpr std::array<Bitboard, 65> ClearMask = [] {
 constexpr int MAX_MOVES = 218;
 using MoveList = std::array<Move, MAX_MOVES>;
 
-// Score constants, in centipawns from the side to move's point of view.
-constexpr int InfScore = 32000;
-constexpr int MateScore = 30000;
-constexpr int MateThreshold = 29000;
-
 // Key history: slot i holds the key of the position after i half-moves of the
 // game; during a search slot GamePly + ply holds the key of the node at ply.
 constexpr int KEY_HISTORY_SIZE = 1088;
 extern std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory;
 extern int GamePly;
 
-// Process-wide values shared by the front end, the board and the search.
-extern int MaxDepth;           // deepest iteration (also the perft depth limit)
-extern int MoveTimeBudget;     // milliseconds the engine may spend on one move
-extern int HashMemoryMB;       // transposition table size in megabytes
-extern uint32_t NodeCount;     // nodes of the current search or perft count
-extern int LastScore;          // score of the last search's move
-extern double LastSearchTime;  // seconds the last search took
+// Process-wide values the board's perft counter shares with the search.
+extern int MaxDepth;        // deepest iteration (also the perft depth limit)
+extern uint32_t NodeCount;  // nodes of the current search or perft count

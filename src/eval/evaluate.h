@@ -14,6 +14,9 @@ extern const SquareValueTables SquareValueTable;
 // read in side's orientation: the value of the piece on the square for its owner.
 inline int SquareValue(int side, int code, int sq) { return SquareValueTable[side][code][sq]; }
 
+// The score of a checkmated side, in centipawns from the side to move's point of view.
+constexpr int MateScore = 30000;
+
 // Score from White's point of view. With mateTest set, a side to move that has
 // no legal move gets the mate score (-MateScore for White, +MateScore for Black).
 int Evaluate(Position& pos, Mailbox& mailbox, int side, int mateTest);

@@ -32,12 +32,6 @@ constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
 
-// Set by the first set-up; "go" and "usermove" before it set up the initial position.
-int PositionReady = 0;
-// Set when a "setboard" named a position the engine cannot play: moves are
-// refused until the next good set-up.
-int PositionRefused = 0;
-
 // Writes the key of the game position into its KeyHistory slot, first making
 // room when a long game has reached the end of the game's share of the table.
 void RecordGameKey() {

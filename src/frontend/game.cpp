@@ -12,6 +12,8 @@ Move LastMove = NO_MOVE;
 int XboardMode = 0;
 int ForceMode = 0;
 int AutoReply = 0;
+int PositionReady = 0;
+int PositionRefused = 0;
 
 int CoreCount = 1;
 int ClockTime = 0;

@@ -5,15 +5,24 @@
 
 #include "board/types.h"
 
+// The game: its position, the side to move and the move that led to it. The
+// game's ply count and its keys are GamePly and KeyHistory (board/types.h),
+// which the search reads too.
 extern Position GamePosition;
 extern Mailbox GameMailbox;
 extern int SideToMove;
 extern Move LastMove;
 
-extern int XboardMode;
-extern int ForceMode;
-extern int AutoReply;
+// Mode flags.
+extern int XboardMode;       // "xboard" seen: no prompt
+extern int ForceMode;        // "force": moves are played, not answered
+extern int AutoReply;        // the engine has answered a move since the set-up
+extern int PositionReady;    // set by the first set-up; "go" and "usermove" before it set up the initial position
+extern int PositionRefused;  // a "setboard" named a position the engine cannot play: moves are refused until the next good set-up
 
+// Protocol settings that only the front end reads. The others live with their
+// readers: the depth limit MaxDepth (board/types.h), the move budget
+// MoveTimeBudget (search/search.h), the table size HashMemoryMB (search/tt.h).
 extern int CoreCount;
 extern int ClockTime;       // centiseconds
 extern int TimeIncrement;   // whole seconds

@@ -8,6 +8,7 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/tt.h"
 

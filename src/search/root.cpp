@@ -13,6 +13,10 @@
 #include "search/timer.h"
 #include "search/tt.h"
 
+int MoveTimeBudget = 0;
+int LastScore = 0;
+double LastSearchTime = 0.0;
+
 namespace {
 
 // One thinking line: depth, score, centiseconds since the search started,

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+int HashMemoryMB = 64;
+
 namespace {
 
 // One slot as held in memory, 16 bytes, so that the aligned group of four

@@ -10,6 +10,7 @@
 #include "board/hash.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace {
