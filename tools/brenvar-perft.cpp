@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "frontend/game.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"

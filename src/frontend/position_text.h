@@ -1,7 +1,6 @@
-// Position and move text: the FEN reader, the board display, coordinate moves.
+// Position text: the FEN reader and the board display.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "board/types.h"
@@ -33,15 +32,3 @@ enum FenRefusal : int {
 FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out);
 // Writes the board display ("###ABCDEFGH###" and eight "#N ..." lines).
 void PrintBoard(const Position& pos, const Mailbox& mailbox);
-// Builds a Move from coordinate text (e2e4, e7e8q) for `side`, its rights
-// field set to the position's castle rights.
-Move ParseMove(std::string_view text, const Mailbox& mailbox, int side, uint64_t rights);
-// The legal move of the game position that text names, or NO_MOVE. Accepts
-// every move the rules allow, under-promotions and castling included.
-Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int side, Move lastMove);
-// Coordinate text of a move (promotion letter for a pawn reaching the last rank).
-std::string MoveText(Move move);
-// "move %s\n" and flush.
-void SendMove(Move move);
-// "%s\n" and flush.
-void PrintMove(Move move);

@@ -11,7 +11,7 @@
 #include "board/perft.h"
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/position_text.h"
+#include "frontend/move_text.h"
 #include "search/search.h"
 #include "search/tt.h"
 

@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/position_text.h"
+#include "frontend/move_text.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"

@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "common/board_fixture.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 namespace {

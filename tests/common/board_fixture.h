@@ -12,6 +12,7 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -8,6 +8,7 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 namespace {
