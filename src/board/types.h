@@ -35,30 +35,48 @@ using Mailbox = std::array<uint64_t, 64>;
 static_assert(sizeof(Position) == 11 * 8, "a Position is eleven 64-bit words");
 static_assert(sizeof(Mailbox) == 64 * 8, "a Mailbox is one 64-bit entry per square");
 
+// Scores, in centipawns, are signed 16-bit numbers wherever they are kept or
+// passed on: a wider int is read as its low 16 bits, sign-extended.
+constexpr int Score16(int score) { return int16_t(score); }
+// A child's score seen from its parent: read in 16 bits, then negated.
+constexpr int ParentScore(int childScore) { return -Score16(childScore); }
+
 // Move layout: from 0-5, to 6-11, capsq 12-17, piece 18-21, newpiece 22-25,
 // captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended).
+enum MoveField : int {
+  FROM_SHIFT = 0, TO_SHIFT = 6, CAPSQ_SHIFT = 12, PIECE_SHIFT = 18, NEWPIECE_SHIFT = 22, CAPTURED_SHIFT = 26,
+  RIGHTS_SHIFT = 30, MOVE_SCORE_SHIFT = 34
+};
 constexpr Move NO_MOVE = 0;
-constexpr Move MOVE_ID_MASK = 0x3fffffff;
-constexpr int MOVE_SCORE_SHIFT = 34;
+// The fields that name a move: from, to, capsq, piece, newpiece, captured.
+constexpr Move MOVE_ID_MASK = (Move(1) << RIGHTS_SHIFT) - 1;
+// The castle rights the move was made under, which unmaking it restores.
+constexpr Move MOVE_RIGHTS_MASK = Move(15) << RIGHTS_SHIFT;
+// Every field but the ordering score.
+constexpr Move MOVE_FIELDS_MASK = (Move(1) << MOVE_SCORE_SHIFT) - 1;
+static_assert(MOVE_ID_MASK == 0x3fffffff && MOVE_FIELDS_MASK == (MOVE_ID_MASK | MOVE_RIGHTS_MASK));
 
 constexpr Move PackMove(uint64_t from, uint64_t to, uint64_t capsq, uint64_t piece, uint64_t newpiece,
                         uint64_t captured, uint64_t rights) {
-  return from | to << 6 | capsq << 12 | piece << 18 | newpiece << 22 | captured << 26 | rights << 30;
+  return from << FROM_SHIFT | to << TO_SHIFT | capsq << CAPSQ_SHIFT | piece << PIECE_SHIFT |
+         newpiece << NEWPIECE_SHIFT | captured << CAPTURED_SHIFT | rights << RIGHTS_SHIFT;
 }
 
-constexpr int MoveFrom(Move m) { return int(m & 63); }
-constexpr int MoveTo(Move m) { return int((m >> 6) & 63); }
-constexpr int MoveCapsq(Move m) { return int((m >> 12) & 63); }
-constexpr int MovePiece(Move m) { return int((m >> 18) & 15); }
-constexpr int MoveNewpiece(Move m) { return int((m >> 22) & 15); }
-constexpr int MoveCaptured(Move m) { return int((m >> 26) & 15); }
-constexpr int MoveRights(Move m) { return int((m >> 30) & 15); }
+constexpr int MoveFrom(Move m) { return int((m >> FROM_SHIFT) & 63); }
+constexpr int MoveTo(Move m) { return int((m >> TO_SHIFT) & 63); }
+constexpr int MoveCapsq(Move m) { return int((m >> CAPSQ_SHIFT) & 63); }
+constexpr int MovePiece(Move m) { return int((m >> PIECE_SHIFT) & 15); }
+constexpr int MoveNewpiece(Move m) { return int((m >> NEWPIECE_SHIFT) & 15); }
+constexpr int MoveCaptured(Move m) { return int((m >> CAPTURED_SHIFT) & 15); }
+constexpr int MoveRights(Move m) { return int((m >> RIGHTS_SHIFT) & 15); }
 // The score read back as the signed 16-bit number in bits 34 to 49.
 constexpr int MoveScore(Move m) { return int16_t(uint16_t(m >> MOVE_SCORE_SHIFT)); }
 // The same move with its score field replaced by the low 16 bits of score, sign-extended.
 constexpr Move WithScore(Move m, int score) {
-  return (m & ((Move(1) << MOVE_SCORE_SHIFT) - 1)) | (Move(int64_t(int16_t(score))) << MOVE_SCORE_SHIFT);
+  return (m & MOVE_FIELDS_MASK) | (Move(int64_t(Score16(score))) << MOVE_SCORE_SHIFT);
 }
+// The same move with its rights field replaced by rights (0 to 15).
+constexpr Move WithRights(Move m, uint64_t rights) { return (m & ~MOVE_RIGHTS_MASK) | rights << RIGHTS_SHIFT; }
 constexpr bool SameMove(Move a, Move b) { return ((a ^ b) & MOVE_ID_MASK) == 0; }
 constexpr bool IsDoublePush(Move m) {
   return MovePiece(m) == PAWN && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr Move RIGHTS_FIELD = Move(15) << 30;
-
 // The state a node's move loops share: the window, the best move so far and
 // the window-scheme flags.
 struct NodeState {
@@ -35,10 +33,10 @@ struct NodeState {
   bool alphaRaised;
 };
 
-// The child's score, read as a signed 16-bit value and negated.
+// The child's score, seen from this node.
 inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha, int beta,
                       int countNodes, int allowNull) {
-  return -int(int16_t(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull)));
+  return ParentScore(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
 
 // Searches the moves of one list in order. Returns true on a beta cut-off,
@@ -98,8 +96,8 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
 int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
               int countNodes, int allowNull) {
-  alpha = int16_t(alpha);
-  beta = int16_t(beta);
+  alpha = Score16(alpha);
+  beta = Score16(beta);
 
   // 0. A line that would run past the key history is scored by the capture
   //    search instead (never reached in play: the game keeps far below it).
@@ -147,7 +145,7 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
                              -beta + 1, countNodes, 1);
     pos[HASH_KEY] ^= TurnKey();
     if (s >= beta && s < MateThreshold) {
-      const int v = int16_t(AlphaBeta(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
+      const int v = Score16(AlphaBeta(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
                                       countNodes, 0));
       if (v >= beta && v < MateThreshold) return v;
     }
@@ -157,7 +155,7 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
   //    could bring any move); then, lacking one, a reduced search picks it.
   if (hashMove != NO_MOVE) {
     if (IsLegalMove(pos, mailbox, side, lastMove, hashMove)) {
-      hashMove = (hashMove & ~RIGHTS_FIELD) | (Move(pos[CASTLE_RIGHTS] & 15) << 30);
+      hashMove = WithRights(hashMove, pos[CASTLE_RIGHTS] & 15);
     } else {
       hashMove = NO_MOVE;
     }
@@ -205,8 +203,8 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
 // A plain alpha-beta pass over the node's moves at reduced depth, used only to
 // choose the move to search first. Counts nothing and stores nothing itself.
 Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta) {
-  alpha = int16_t(alpha);
-  beta = int16_t(beta);
+  alpha = Score16(alpha);
+  beta = Score16(beta);
 
   // 1. All legal moves; none means nothing to choose.
   MoveList list;

@@ -11,8 +11,8 @@ namespace {
 // Evaluate's score in 16 bits, turned to the side to move (-30000 when the
 // mate test finds no legal move).
 inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) {
-  const int e = int16_t(Evaluate(pos, mailbox, side, mateTest));
-  return side == BLACK ? int16_t(-e) : e;
+  const int e = Score16(Evaluate(pos, mailbox, side, mateTest));
+  return side == BLACK ? Score16(-e) : e;
 }
 
 }  // namespace
@@ -20,8 +20,8 @@ inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) 
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
 int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
-  alpha = int16_t(alpha);
-  beta = int16_t(beta);
+  alpha = Score16(alpha);
+  beta = Score16(beta);
 
   // 1. Save the key: each capture is taken back by restoring it.
   const HashKey key = pos[HASH_KEY];
@@ -56,9 +56,9 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
   for (int i = 0; i < count; ++i) {
     const Move capture = list[i];
     MakeMove(pos, mailbox, capture, side, 1, lastMove);
-    const int s = -int(int16_t(Quiesce(pos, mailbox, !side, capture, -beta, -alpha, countNodes)));
+    const int s = ParentScore(Quiesce(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
     UnmakeMove(pos, mailbox, capture, side, 1, key);
-    if (s >= beta) return int16_t(s);
+    if (s >= beta) return Score16(s);
     if (s > alpha) alpha = s;
   }
 

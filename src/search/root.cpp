@@ -27,10 +27,10 @@ void PrintThinking(int depth, int score, Move move, int64_t startMs) {
   PrintMove(move);
 }
 
-// The child's score at the root, read as a signed 16-bit value and negated.
+// The child's score, seen from the root.
 inline int RootChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha,
                           int beta) {
-  return -int(int16_t(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1)));
+  return ParentScore(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1));
 }
 
 }  // namespace
