@@ -6,7 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "eval/evaluate.h"
+#include "eval/values.h"
 
 namespace {
 
