@@ -4,14 +4,17 @@
 # manual page; checks what "cmake --install" puts under a prefix; then, as
 # root, installs the package with dpkg -i, checks every installed file, plays
 # one xboard exchange with each installed engine, renders the manual page,
-# removes the package with dpkg -r and checks that nothing is left behind.
+# checks that xboard puts it into its engine list, removes the package with
+# dpkg -r and checks that nothing is left behind.
 #   bash tools/test.d/30-package.sh BUILD_DIR
 set -euo pipefail
 root="$(pwd)"
 build="$(cd "${1:?build dir}" && pwd)"
 scratch="$(mktemp -d)"
 installed=0
+pids=()
 cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
   if ((installed)); then dpkg -r brenvar > /dev/null || true; fi
   rm -rf "$scratch"
 }
@@ -114,6 +117,31 @@ for engine in engine-x64 engine-x86; do
   [[ $(grep -c '^move [a-h][1-8][a-h][1-8]$' <<< "$out") == 2 ]] || fail "$engine: not two moves: $out"
   echo "$engine: $(grep '^move ' <<< "$out" | tr '\n' ' ')"
 done
+
+# xboard's engine list: at its start xboard finds the plugin file of an engine
+# installed since it last saved its settings, adds the command to its list of
+# engines (the one its menu offers) and saves the list on exit.
+if [[ -x /usr/games/xboard && -x /usr/bin/Xvfb ]]; then
+  home="$scratch/home"
+  mkdir -p "$home"
+  Xvfb -displayfd 3 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+  xvfb=$!
+  pids+=("$xvfb")
+  for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+  [[ -s $scratch/display ]] || { cat "$scratch/xvfb.log"; fail "Xvfb did not start"; }
+  (cd "$home" && HOME="$home" DISPLAY=":$(cat "$scratch/display")" LC_ALL=C \
+    exec /usr/games/xboard -ncp -saveSettingsFile "$home/.xboardrc" > "$scratch/xboard.log" 2>&1) &
+  xboard=$!
+  sleep 5
+  kill "$xboard" && wait "$xboard" || true
+  kill "$xvfb" && wait "$xvfb" || true
+  [[ -f $home/.xboardrc ]] || { cat "$scratch/xboard.log"; fail "xboard saved no settings"; }
+  sed -n '/^-firstChessProgramNames {/,/^}/p' "$home/.xboardrc" | grep -qx 'engine-x64' ||
+    fail "xboard's engine list lacks engine-x64"
+  echo "xboard's engine list: engine-x64 added from the plugin file"
+else
+  fail "xboard or Xvfb is not installed (tools/packages/test.txt)"
+fi
 
 # The manual page, found by man in section 6 under both names, renders without warnings.
 for page in engine-x64 engine-x86; do
