@@ -9,6 +9,7 @@
 
 #include "board/hash.h"
 #include "board/makemove.h"
+#include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
@@ -142,7 +143,7 @@ void SetMemory(std::string_view line) {
 
 // The feature lines that answer "protover".
 constexpr std::array<const char*, 10> FEATURE_LINES = {
-    "feature myname=\"Brenvar 0174 QX\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
+    "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
     "feature debug=1",                    "feature done=1",
 };

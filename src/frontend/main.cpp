@@ -5,6 +5,7 @@
 #include "board/attacks.h"
 #include "book/book.h"
 #include "frontend/command_loop.h"
+#include "frontend/engine_name.h"
 #include "search/tt.h"
 
 // Brings the process up in a fixed order and hands over to the command loop for good.
@@ -19,7 +20,7 @@ int main() {
   // 4. The opening book, if the working directory holds one.
   OpenBook();
   // 5. The banner.
-  std::fputs("\nBrenvar 0174 QX by the Brenvar developers\n"
+  std::fputs("\n" ENGINE_NAME " by the Brenvar developers\n"
              "A chess engine for xboard-protocol front ends; type \"xboard\" to leave console mode\n\n",
              stdout);
   // 6. An interrupt from the front end must not end the engine.
