@@ -34,19 +34,22 @@ constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
 
-// Writes the key of the game position into its KeyHistory slot, first making
-// room when a long game has reached the end of the game's share of the table.
-void RecordGameKey() {
+// Takes the key of the game position from scratch and writes it into its
+// KeyHistory slot, first making room when a long game has reached the end of
+// the game's share of the table. Returns the key.
+HashKey RecordGameKey() {
   if (GamePly >= GAME_PLY_LIMIT) {
     const int shift = GamePly - GAME_PLY_KEPT;
     std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
     GamePly = GAME_PLY_KEPT;
   }
-  KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
+  return KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
 }
 
 // "new" and "setboard": the position of the line, an empty table, a fresh game.
 // A position the engine cannot play is refused and the old game set aside.
+// The key history starts with the position's key from scratch, which leaves
+// out an en-passant file of the text (the position's own key keeps it).
 void SetUpGame(std::string_view line) {
   PositionReady = 1;
   if (!SetBoard(line)) {
@@ -61,6 +64,7 @@ void SetUpGame(std::string_view line) {
   LastMove = NO_MOVE;
   ForceMode = 0;
   AutoReply = 0;
+  RecordGameKey();
 }
 
 // A game always exists before a move is played or searched: without a set-up
@@ -73,30 +77,32 @@ void EnsurePosition() {
   ForceMode = force;
 }
 
-// Plays a move on the game position for the side to move and passes the turn.
-// The key is then taken from scratch: a set-up position whose en-passant field
-// put a file into its key has no double push as LastMove, so the incremental
-// update could not take that file out again.
+// Plays a move of the side to move and passes the turn: board, LastMove,
+// SideToMove, GamePly, and the key, taken once from scratch into the position
+// and its KeyHistory slot (a set-up position whose en-passant field put a file
+// into its key has no double push as LastMove, so an incremental update could
+// not take that file out again).
 void PlayGameMove(Move move) {
-  MakeMove(GamePosition, GameMailbox, move, SideToMove, 1, LastMove);
+  MakeMove(GamePosition, GameMailbox, move, SideToMove, 0, LastMove);
   LastMove = move;
+  SideToMove ^= 1;
   ++GamePly;
-  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, !SideToMove, LastMove);
+  GamePosition[HASH_KEY] = RecordGameKey();
 }
 
 // The engine's own search from the game position; NO_MOVE when it has no move.
-Move SearchGameMove() {
-  RecordGameKey();
-  return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
-}
+Move SearchGameMove() { return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove); }
 
-// "go": the engine moves for the side to move and prints only the move line.
+// "go": out of force mode; unless it has answered a move since the set-up,
+// the engine moves for the side to move and prints only the move line.
 void EngineMove() {
+  EnsurePosition();
+  ForceMode = 0;
+  if (AutoReply != 0 || PositionRefused) return;
   const Move reply = SearchGameMove();
   if (reply == NO_MOVE) return;
   PlayGameMove(reply);
   SendMove(reply);
-  SideToMove ^= 1;
 }
 
 // "usermove": the opponent's move, shown, then the engine's answer unless in force mode.
@@ -109,10 +115,8 @@ void OpponentMove(std::string_view line) {
     std::fflush(stdout);
     return;
   }
-  RecordGameKey();
   PlayGameMove(move);
   PrintBoard(GamePosition, GameMailbox);
-  SideToMove ^= 1;
   if (ForceMode) return;
 
   AutoReply = 1;
@@ -123,7 +127,6 @@ void OpponentMove(std::string_view line) {
   SendMove(reply);
   std::printf("\neval score = %i\n", LastScore);
   std::fflush(stdout);
-  SideToMove ^= 1;
 }
 
 // "memory": a new, empty table of the asked size, or the old one kept (and
@@ -147,6 +150,28 @@ constexpr std::array<const char*, 10> FEATURE_LINES = {
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
     "feature debug=1",                    "feature done=1",
 };
+
+// "xboard": no prompt from now on.
+void EnterXboardMode() {
+  XboardMode = 1;
+  std::fputs("feature done=0\n", stdout);
+}
+
+// "protover": the feature lines.
+void SendFeatures() {
+  for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
+}
+
+// "time": the engine's clock, and from it the budget of the next move.
+void SetClock(std::string_view line) {
+  ScanNumbers(line, "time", false, {&ClockTime});
+  MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+}
+
+// "result": the result text itself is not used; a mate the engine found is announced.
+void ReportResult() {
+  if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+}
 
 // Reads one line of at most LINE_BUFFER_SIZE - 1 characters, its line end
 // included when it fits; false at the end of input with nothing read.
@@ -177,13 +202,11 @@ void RunCommand(std::string_view line) {
   } else if (word == "test") {
     RunTestSuite();
   } else if (word == "xboard") {
-    XboardMode = 1;
-    std::fputs("feature done=0\n", stdout);
+    EnterXboardMode();
   } else if (word.find("protover") != std::string_view::npos) {
-    for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
+    SendFeatures();
   } else if (word == "time") {
-    ScanNumbers(line, "time", false, {&ClockTime});
-    MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+    SetClock(line);
   } else if (word == "otim") {
     ScanNumbers(line, "otim", false, {&OpponentTime});
   } else if (word == "level") {
@@ -207,12 +230,9 @@ void RunCommand(std::string_view line) {
   } else if (word == "cores") {
     ScanNumbers(line, "cores", true, {&CoreCount});
   } else if (word == "go") {
-    EnsurePosition();
-    ForceMode = 0;
-    if (AutoReply == 0 && !PositionRefused) EngineMove();
+    EngineMove();
   } else if (word == "result") {
-    // The result text itself is not used.
-    if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+    ReportResult();
   } else if (word.find("usermove") != std::string_view::npos) {
     OpponentMove(line);
   }

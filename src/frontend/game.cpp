@@ -30,7 +30,6 @@ bool SetBoard(std::string_view line) {
   GameMailbox = read.mailbox;
   SideToMove = read.side;
   LastMove = read.lastMove;
-  KeyHistory[GamePly] = read.pos[HASH_KEY];
   PrintBoard(GamePosition, GameMailbox);
   return true;
 }

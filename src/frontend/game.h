@@ -31,9 +31,9 @@ extern int OpponentTime;
 
 constexpr const char* START_FEN_LINE = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// Sets up the game position (GamePosition, GameMailbox, SideToMove, LastMove,
-// the key and KeyHistory[GamePly]) from a whole set-up line: the command word, then
-// FEN text, whose missing side field keeps SideToMove. Shows the board. A
+// Sets up the game position (GamePosition with its key, GameMailbox,
+// SideToMove, LastMove) from a whole set-up line: the command word, then FEN
+// text, whose missing side field keeps SideToMove. Shows the board. A
 // line that does not describe a position the engine can play changes
 // nothing, prints nothing and returns false.
 bool SetBoard(std::string_view line);

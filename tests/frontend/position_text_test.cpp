@@ -11,7 +11,6 @@ namespace {
 
 TEST(PositionText, InitialPositionDisplayAndState) {
   InitBoardTables();
-  GamePly = 0;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(SetBoard(START_FEN_LINE));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -20,7 +19,6 @@ TEST(PositionText, InitialPositionDisplayAndState) {
   EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 15u);
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_EQ(GamePosition[HASH_KEY], 0x463b96181691fc9cULL);
-  EXPECT_EQ(KeyHistory[0], 0x463b96181691fc9cULL);
 }
 
 // The castling field is read by its letters wherever they stand.
