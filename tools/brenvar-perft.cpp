@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     MoveList list;
     const int n = GenerateMoves(fen.pos, fen.mailbox, list, fen.side, fen.lastMove);
     for (int i = 0; i < n; ++i) {
-      MakeMove(fen.pos, fen.mailbox, list[i], fen.side, 0, fen.lastMove);
+      MakeMove(fen.pos, fen.mailbox, list[i], fen.side, WITHOUT_KEY, fen.lastMove);
       const uint64_t count = PerftLeaves(fen.pos, fen.mailbox, !fen.side, int(depth) - 1, list[i]);
-      UnmakeMove(fen.pos, fen.mailbox, list[i], fen.side, 0, 0);
+      UnmakeMove(fen.pos, fen.mailbox, list[i], fen.side, WITHOUT_KEY, 0);
       std::fprintf(out, "%s %llu\n", MoveText(list[i]).c_str(), static_cast<unsigned long long>(count));
       total += count;
     }

@@ -32,7 +32,7 @@ inline uint64_t RightsAfter(uint64_t rights, int from, int to) { return rights &
 
 }  // namespace
 
-void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKey, Move lastMove) {
+void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate updateKey, Move lastMove) {
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   const int other = !side;
@@ -90,7 +90,7 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKe
   pos[HASH_KEY] = key;
 }
 
-void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int restoreKey, HashKey savedKey) {
+void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate restoreKey, HashKey savedKey) {
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   Bitboard& own = pos[side];

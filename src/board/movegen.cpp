@@ -58,9 +58,9 @@ bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
 
 // Plays the move on the board, tests the mover's king and takes it back.
 bool LeavesKingSafe(GenContext& g, Move m) {
-  MakeMove(g.pos, g.mailbox, m, g.side, 0, NO_MOVE);
+  MakeMove(g.pos, g.mailbox, m, g.side, WITHOUT_KEY, NO_MOVE);
   const bool safe = !InCheck(g.pos, g.side);
-  UnmakeMove(g.pos, g.mailbox, m, g.side, 0, 0);
+  UnmakeMove(g.pos, g.mailbox, m, g.side, WITHOUT_KEY, 0);
   return safe;
 }
 
@@ -255,8 +255,8 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;
   if (newpiece != ((piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece)) return false;
   if (!(Targets(g, piece, from, GEN_ALL) & ~g.own & SetMask[to])) return false;
-  MakeMove(pos, mailbox, move, side, 0, NO_MOVE);
+  MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
   const bool safe = !InCheck(pos, side);
-  UnmakeMove(pos, mailbox, move, side, 0, 0);
+  UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
   return safe;
 }

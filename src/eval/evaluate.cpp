@@ -189,9 +189,9 @@ bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
   const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
-    MakeMove(pos, mailbox, list[i], side, 0, NO_MOVE);
+    MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, NO_MOVE);
     const int attacked = InCheck(pos, side);
-    UnmakeMove(pos, mailbox, list[i], side, 0, 0);
+    UnmakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, 0);
     if (!attacked) return true;
   }
   return false;

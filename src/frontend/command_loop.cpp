@@ -83,7 +83,7 @@ void EnsurePosition() {
 // into its key has no double push as LastMove, so an incremental update could
 // not take that file out again).
 void PlayGameMove(Move move) {
-  MakeMove(GamePosition, GameMailbox, move, SideToMove, 0, LastMove);
+  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITHOUT_KEY, LastMove);
   LastMove = move;
   SideToMove ^= 1;
   ++GamePly;

@@ -48,7 +48,7 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
     if (SameMove(move, n.hashMove)) continue;
 
     // 2. Play it, with the key update.
-    MakeMove(n.pos, n.mailbox, move, n.side, 1, n.lastMove);
+    MakeMove(n.pos, n.mailbox, move, n.side, WITH_KEY, n.lastMove);
 
     // 3. Full window until alpha has been raised; after that a null window
     //    first, re-searched with the full window when it beats alpha.
@@ -67,7 +67,7 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
     }
 
     // 4. Take it back; the key comes back from the saved copy.
-    UnmakeMove(n.pos, n.mailbox, move, n.side, 1, n.key);
+    UnmakeMove(n.pos, n.mailbox, move, n.side, WITH_KEY, n.key);
 
     // 5. One point off a mate score per ply, so the shorter mate scores higher.
     if (s < -MateThreshold) s += 1;
@@ -166,9 +166,9 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
 
   // 9. Hash move first, always with the full window and no mate adjustment.
   if (n.hashMove != NO_MOVE) {
-    MakeMove(pos, mailbox, n.hashMove, side, 1, lastMove);
+    MakeMove(pos, mailbox, n.hashMove, side, WITH_KEY, lastMove);
     const int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, n.hashMove, -beta, -n.alpha, countNodes, allowNull);
-    UnmakeMove(pos, mailbox, n.hashMove, side, 1, key);
+    UnmakeMove(pos, mailbox, n.hashMove, side, WITH_KEY, key);
     if (s >= beta) {
       TTStore(key, n.hashMove, s, TT_LOWER, depth);
       return s;
@@ -216,9 +216,9 @@ Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mo
   Move best = NO_MOVE;
   for (int i = 0; i < count; ++i) {
     const Move move = list[i];
-    MakeMove(pos, mailbox, move, side, 1, lastMove);
+    MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
     int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, 0, 1);
-    UnmakeMove(pos, mailbox, move, side, 1, key);
+    UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
     if (s < -MateThreshold) s += 1;
     if (s >= beta) return move;
     if (s > alpha) {

@@ -55,9 +55,9 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {
     const Move capture = list[i];
-    MakeMove(pos, mailbox, capture, side, 1, lastMove);
+    MakeMove(pos, mailbox, capture, side, WITH_KEY, lastMove);
     const int s = ParentScore(Quiesce(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
-    UnmakeMove(pos, mailbox, capture, side, 1, key);
+    UnmakeMove(pos, mailbox, capture, side, WITH_KEY, key);
     if (s >= beta) return Score16(s);
     if (s > alpha) alpha = s;
   }

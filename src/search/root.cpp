@@ -88,9 +88,9 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
     // 7.2. The best move so far, with the full window.
     const Move first = bestMove;
-    MakeMove(pos, mailbox, first, side, 1, lastMove);
+    MakeMove(pos, mailbox, first, side, WITH_KEY, lastMove);
     int s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
-    UnmakeMove(pos, mailbox, first, side, 1, key);
+    UnmakeMove(pos, mailbox, first, side, WITH_KEY, key);
     bool fullWindow = false;
     if (s <= -InfScore) {
       s = -InfScore;
@@ -103,7 +103,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
     for (int i = 0; i < count; ++i) {
       const Move move = rootList[i];
       if (SameMove(move, first)) continue;
-      MakeMove(pos, mailbox, move, side, 1, lastMove);
+      MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
       if (!fullWindow) {
         s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
         if (s > bestScore) {
@@ -114,7 +114,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       } else {
         s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
       }
-      UnmakeMove(pos, mailbox, move, side, 1, key);
+      UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
       rootList[i] = WithScore(move, s);
       if (s > bestScore) {
         bestScore = s;

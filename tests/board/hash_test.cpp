@@ -88,7 +88,7 @@ TEST(Hash, IncrementalKeyEqualsKeyFromScratch) {
         if (n == 0) break;
         seed = seed * 1103515245u + 12345u;
         const Move m = list[(seed >> 16) % uint32_t(n)];
-        MakeMove(Board.pos, Board.mailbox, m, Board.side, 1, Board.lastMove);
+        MakeMove(Board.pos, Board.mailbox, m, Board.side, WITH_KEY, Board.lastMove);
         Board.lastMove = m;
         Board.side = !Board.side;
         ASSERT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, Board.side, Board.lastMove)) << fen << " ply " << ply;

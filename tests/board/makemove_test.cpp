@@ -17,10 +17,10 @@ TEST(MakeMove, UnmakeRestoresEveryWordForEveryLegalMove) {
     MoveList list;
     const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, Board.lastMove);
     for (int i = 0; i < n; ++i) {
-      MakeMove(Board.pos, Board.mailbox, list[i], Board.side, 1, Board.lastMove);
+      MakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, Board.lastMove);
       EXPECT_EQ(Board.pos[EMPTY], 0u);
       EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, !Board.side, list[i])) << MoveText(list[i]);
-      UnmakeMove(Board.pos, Board.mailbox, list[i], Board.side, 1, pos[HASH_KEY]);
+      UnmakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, pos[HASH_KEY]);
       ASSERT_EQ(Board.pos, pos) << fen << " " << MoveText(list[i]);
       ASSERT_EQ(Board.mailbox, box) << fen << " " << MoveText(list[i]);
     }
@@ -31,17 +31,17 @@ TEST(MakeMove, CastlingMovesTheRookAndClearsBothRights) {
   SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   const Position before = Board.pos;
   const Move kingSide = ParseLegalMove("e1g1", Board.pos, Board.mailbox, WHITE, NO_MOVE);
-  MakeMove(Board.pos, Board.mailbox, kingSide, WHITE, 1, NO_MOVE);
+  MakeMove(Board.pos, Board.mailbox, kingSide, WHITE, WITH_KEY, NO_MOVE);
   EXPECT_EQ(Board.mailbox[6], uint64_t(KING));
   EXPECT_EQ(Board.mailbox[5], uint64_t(ROOK));
   EXPECT_EQ(Board.mailbox[7], uint64_t(EMPTY));
   EXPECT_EQ(Board.pos[CASTLE_RIGHTS], uint64_t(CASTLE_BK | CASTLE_BQ));
-  UnmakeMove(Board.pos, Board.mailbox, kingSide, WHITE, 1, before[HASH_KEY]);
+  UnmakeMove(Board.pos, Board.mailbox, kingSide, WHITE, WITH_KEY, before[HASH_KEY]);
   EXPECT_EQ(Board.pos[CASTLE_RIGHTS], 15u);
   EXPECT_EQ(Board.pos, before);
   // Queen side: the rook's key terms are those of a1 and d1.
   const Move queenSide = ParseLegalMove("e1c1", Board.pos, Board.mailbox, WHITE, NO_MOVE);
-  MakeMove(Board.pos, Board.mailbox, queenSide, WHITE, 1, NO_MOVE);
+  MakeMove(Board.pos, Board.mailbox, queenSide, WHITE, WITH_KEY, NO_MOVE);
   EXPECT_EQ(Board.mailbox[3], uint64_t(ROOK));
   EXPECT_EQ(Board.mailbox[0], uint64_t(EMPTY));
   const uint64_t kingTerms = PieceKey(PieceKind(WHITE, KING), 4) ^ PieceKey(PieceKind(WHITE, KING), 2);
@@ -58,22 +58,22 @@ TEST(MakeMove, EnPassantAndPromotionBoards) {
   const Move ep = ParseLegalMove("e5d6", Board.pos, Board.mailbox, WHITE, Board.lastMove);
   ASSERT_NE(ep, NO_MOVE);
   EXPECT_EQ(MoveCapsq(ep), 35);
-  MakeMove(Board.pos, Board.mailbox, ep, WHITE, 1, Board.lastMove);
+  MakeMove(Board.pos, Board.mailbox, ep, WHITE, WITH_KEY, Board.lastMove);
   EXPECT_EQ(Board.mailbox[35], uint64_t(EMPTY));
   EXPECT_FALSE(Board.pos[PAWN] & SetMask[35]);
   EXPECT_EQ(Board.mailbox[43], uint64_t(PAWN));
-  UnmakeMove(Board.pos, Board.mailbox, ep, WHITE, 1, before[HASH_KEY]);
+  UnmakeMove(Board.pos, Board.mailbox, ep, WHITE, WITH_KEY, before[HASH_KEY]);
   EXPECT_EQ(Board.pos, before);
   EXPECT_EQ(Board.mailbox, box);
 
   SetUpFen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   const Position p0 = Board.pos;
   const Move promo = ParseLegalMove("a7a8q", Board.pos, Board.mailbox, WHITE, NO_MOVE);
-  MakeMove(Board.pos, Board.mailbox, promo, WHITE, 1, NO_MOVE);
+  MakeMove(Board.pos, Board.mailbox, promo, WHITE, WITH_KEY, NO_MOVE);
   EXPECT_FALSE(Board.pos[PAWN] & SetMask[48]);
   EXPECT_TRUE(Board.pos[QUEEN] & Board.pos[WHITE] & SetMask[56]);
   EXPECT_EQ(Board.mailbox[56], uint64_t(QUEEN));
-  UnmakeMove(Board.pos, Board.mailbox, promo, WHITE, 1, p0[HASH_KEY]);
+  UnmakeMove(Board.pos, Board.mailbox, promo, WHITE, WITH_KEY, p0[HASH_KEY]);
   EXPECT_EQ(Board.pos, p0);
 }
 

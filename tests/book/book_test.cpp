@@ -375,11 +375,11 @@ void WalkBook(BookWalk& walk, const std::string& path, FenPosition& b, Move last
   for (const BookEntry& e : entries) {
     const Move move = GeneratedMove(b, PolyglotText(b, e.move), lastMove);
     ASSERT_NE(move, NO_MOVE) << PolyglotText(b, e.move);
-    MakeMove(b.pos, b.mailbox, move, b.side, 0, lastMove);
+    MakeMove(b.pos, b.mailbox, move, b.side, WITHOUT_KEY, lastMove);
     b.side ^= 1;
     WalkBook(walk, path, b, move, ply + 1);
     b.side ^= 1;
-    UnmakeMove(b.pos, b.mailbox, move, b.side, 0, 0);
+    UnmakeMove(b.pos, b.mailbox, move, b.side, WITHOUT_KEY, 0);
   }
 }
 

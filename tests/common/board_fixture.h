@@ -60,7 +60,7 @@ inline void PlayMoves(const std::string& moves) {
     if (text.empty()) continue;
     const Move m = ParseLegalMove(text, Board.pos, Board.mailbox, Board.side, Board.lastMove);
     ASSERT_NE(m, NO_MOVE) << text;
-    MakeMove(Board.pos, Board.mailbox, m, Board.side, 1, Board.lastMove);
+    MakeMove(Board.pos, Board.mailbox, m, Board.side, WITH_KEY, Board.lastMove);
     Board.lastMove = m;
     Board.side = !Board.side;
   }

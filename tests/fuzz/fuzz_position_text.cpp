@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const Move m = ParseLegalMove(text, game.pos, game.mailbox, game.side, game.lastMove);
     if (m == NO_MOVE) continue;
-    MakeMove(game.pos, game.mailbox, m, game.side, 1, game.lastMove);
+    MakeMove(game.pos, game.mailbox, m, game.side, WITH_KEY, game.lastMove);
     game.lastMove = m;
     game.side = !game.side;
     CheckConsistent(game);

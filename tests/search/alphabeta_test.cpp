@@ -71,9 +71,9 @@ TEST_F(AlphaBetaTest, ASideInCheckAtTheHorizonIsSearchedOnePlyDeep) {
   const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, KING_STEP);
   const HashKey key = Board.pos[HASH_KEY];
   for (int i = 0; i < n; ++i) {
-    MakeMove(Board.pos, Board.mailbox, list[i], Board.side, 1, KING_STEP);
+    MakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, KING_STEP);
     best = std::max(best, -Quiesce(Board.pos, Board.mailbox, !Board.side, list[i], -32000, 32000, 0));
-    UnmakeMove(Board.pos, Board.mailbox, list[i], Board.side, 1, key);
+    UnmakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, key);
   }
   const int standing = Quiesce(Board.pos, Board.mailbox, Board.side, KING_STEP, -32000, 32000, 0);
   ASSERT_NE(best, standing);

@@ -98,9 +98,9 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
   GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   ASSERT_NE(MoveText(list[0]), "a1a8");
   const HashKey key = Board.pos[HASH_KEY];
-  MakeMove(Board.pos, Board.mailbox, list[0], Board.side, 1, NO_MOVE);
+  MakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, NO_MOVE);
   const int firstScore = -AlphaBeta(Board.pos, Board.mailbox, !Board.side, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
-  UnmakeMove(Board.pos, Board.mailbox, list[0], Board.side, 1, key);
+  UnmakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, key);
 
   const RootRun run = Root(1);
   ASSERT_GE(run.lines.size(), 3u);
