@@ -2,6 +2,7 @@
 // rights come back from the move's rights field and the key from the caller.
 #include "board/makemove.h"
 
+#include "board/castling.h"
 #include "board/hash.h"
 
 namespace {
@@ -11,14 +12,16 @@ namespace {
 constexpr std::array<uint8_t, 64> RIGHTS_KEPT = [] {
   std::array<uint8_t, 64> t{};
   for (auto& v : t) v = 15;
-  t[0] = 15 & ~CASTLE_WQ;
-  t[7] = 15 & ~CASTLE_WK;
-  t[56] = 15 & ~CASTLE_BQ;
-  t[63] = 15 & ~CASTLE_BK;
-  t[4] = 15 & ~(CASTLE_WK | CASTLE_WQ);
-  t[60] = 15 & ~(CASTLE_BK | CASTLE_BQ);
+  for (const auto& wings : CASTLINGS) {
+    for (const Castling& c : wings) {
+      t[c.kingFrom] &= uint8_t(~c.right);
+      t[c.rookFrom] &= uint8_t(~c.right);
+    }
+  }
   return t;
 }();
+static_assert(RIGHTS_KEPT[E1] == (15 & ~(CASTLE_WK | CASTLE_WQ)) && RIGHTS_KEPT[A8] == (15 & ~CASTLE_BQ) &&
+              RIGHTS_KEPT[E4] == 15);
 
 inline void SetSquare(Bitboard& b, int sq) { b |= SetMask[sq]; }
 inline void ClearSquare(Bitboard& b, int sq) { b &= ClearMask[sq]; }

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "board/attacks.h"
+#include "board/castling.h"
 #include "board/movegen.h"
 
 namespace {
@@ -19,26 +19,6 @@ int PromotionPiece(char c) {
     case 'n': case 'N': return KNIGHT;
     default: return 0;
   }
-}
-
-// True when castling `move` is allowed by the rules of chess: right, king and
-// own rook at home, the squares between empty, the king not in check and not
-// crossing or landing on an attacked square.
-bool CastlingAllowed(Position& pos, const Mailbox& mailbox, int side, Move move) {
-  const int home = side == WHITE ? 4 : 60;
-  const int from = MoveFrom(move), to = MoveTo(move);
-  if (from != home) return false;
-  const bool kingSide = to == home + 2;
-  const int right = side == WHITE ? (kingSide ? CASTLE_WK : CASTLE_WQ) : (kingSide ? CASTLE_BK : CASTLE_BQ);
-  const int corner = kingSide ? home + 3 : home - 4;
-  if (!(pos[CASTLE_RIGHTS] & uint64_t(right))) return false;
-  if (!(pos[side] & pos[ROOK] & SetMask[corner]) || !(pos[side] & pos[KING] & SetMask[home])) return false;
-  const int step = kingSide ? 1 : -1;
-  for (int sq = home + step; sq != corner; sq += step) {
-    if (mailbox[sq] != EMPTY) return false;
-  }
-  if (InCheck(pos, side)) return false;
-  return !IsSquareAttacked(pos, !side, home + step) && !IsSquareAttacked(pos, !side, home + 2 * step);
 }
 
 }  // namespace
@@ -77,7 +57,8 @@ Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int 
 
   // Castling by the rules of chess, which test fewer squares than the generator does.
   if (piece == KING && (to == from + 2 || to == from - 2)) {
-    return CastlingAllowed(pos, mailbox, side, parsed) ? parsed : NO_MOVE;
+    const bool home = from == KingHome(side);
+    return home && ChessAllowsCastling(pos, mailbox, side, CASTLINGS[side][WingOf(from, to)]) ? parsed : NO_MOVE;
   }
   // A promotion without a letter is taken as a queen promotion; under-promotions
   // are legal exactly when the queen promotion is.

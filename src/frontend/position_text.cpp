@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/hash.h"
 #include "frontend/move_text.h"
 #include "frontend/scan.h"
@@ -62,12 +63,11 @@ bool ReadCastling(std::string_view field, uint64_t& rights) {
 // Drops rights whose king or rook is not on its home square.
 uint64_t PlausibleRights(const Position& pos, const Mailbox& mailbox, uint64_t rights) {
   auto stands = [&](int colour, int code, int sq) { return (pos[colour] & SetMask[sq]) && int(mailbox[sq]) == code; };
-  if (!stands(WHITE, KING, 4)) rights &= ~uint64_t(CASTLE_WK | CASTLE_WQ);
-  if (!stands(BLACK, KING, 60)) rights &= ~uint64_t(CASTLE_BK | CASTLE_BQ);
-  if (!stands(WHITE, ROOK, 7)) rights &= ~uint64_t(CASTLE_WK);
-  if (!stands(WHITE, ROOK, 0)) rights &= ~uint64_t(CASTLE_WQ);
-  if (!stands(BLACK, ROOK, 63)) rights &= ~uint64_t(CASTLE_BK);
-  if (!stands(BLACK, ROOK, 56)) rights &= ~uint64_t(CASTLE_BQ);
+  for (int side = WHITE; side <= BLACK; ++side) {
+    for (const Castling& c : CASTLINGS[side]) {
+      if (!stands(side, KING, c.kingFrom) || !stands(side, ROOK, c.rookFrom)) rights &= ~uint64_t(c.right);
+    }
+  }
   return rights;
 }
 

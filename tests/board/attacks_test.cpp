@@ -14,8 +14,6 @@ Bitboard Squares(std::initializer_list<int> squares) {
   return b;
 }
 
-enum { A1 = 0, B1 = 1, H1 = 7, A2 = 8, B2 = 9, F2 = 13, G2 = 14, H2 = 15, D3 = 19, E3 = 20, F3 = 21, G3 = 22, B3 = 17, A4 = 24, D4 = 27, E4 = 28, F6 = 45, H8 = 63 };
-
 // Every subset of every mask, plus noise outside the mask, against stepped rays.
 TEST(Attacks, MagicsIndexEverySubsetCorrectly) {
   InitBoardTables();
