@@ -139,9 +139,7 @@ void PieceMoves(GenContext& g, int kind) {
 void EnPassantMoves(GenContext& g, Move lastMove) {
   if (!IsDoublePush(lastMove)) return;
   const int d = MoveTo(lastMove);
-  const Bitboard rank = g.side == WHITE ? 0xffULL << 32 : 0xffULL << 24;
-  const Bitboard beside = (SetMask[d == 0 ? 64 : d - 1] | SetMask[d == 63 ? 64 : d + 1]) & rank;
-  for (Bitboard p = beside & g.own & g.pos[PAWN]; p; p &= p - 1) {
+  for (Bitboard p = BesideMask[d] & g.own & g.pos[PAWN]; p; p &= p - 1) {
     const int from = BitScan(p);
     const int to = g.side == WHITE ? d + 8 : d - 8;
     const Move m = PackMove(from, to, d, PAWN, PAWN, g.mailbox[d], g.rights);

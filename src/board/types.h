@@ -104,6 +104,18 @@ constexpr std::array<Bitboard, 65> ClearMask = [] {
   return t;
 }();
 
+// The squares beside each square on its rank (one or two): where a pawn
+// stands that may take a pawn which has just made a double step to sq.
+constexpr std::array<Bitboard, 64> BesideMask = [] {
+  std::array<Bitboard, 64> t{};
+  for (int sq = 0; sq < 64; ++sq) {
+    if (FileOf(sq) > 0) t[sq] |= SetMask[sq - 1];
+    if (FileOf(sq) < 7) t[sq] |= SetMask[sq + 1];
+  }
+  return t;
+}();
+static_assert(BesideMask[A4] == SetMask[B4] && BesideMask[E5] == (SetMask[D5] | SetMask[F5]));
+
 // A caller-owned list of moves: the most legal moves any chess position has.
 constexpr int MAX_MOVES = 218;
 using MoveList = std::array<Move, MAX_MOVES>;
