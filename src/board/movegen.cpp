@@ -12,8 +12,6 @@ namespace {
 
 enum GenKind { GEN_ALL, GEN_CAPTURES, GEN_QUIETS };
 
-constexpr Bitboard RANK_1 = 0xffULL, RANK_8 = 0xffULL << 56;
-
 // Everything one generator call needs about the position, computed once.
 struct GenContext {
   Position& pos;
@@ -111,7 +109,7 @@ inline Bitboard Targets(const GenContext& g, int piece, int from, int kind) {
 // The moves of every own piece, pawns first, lowest squares first.
 void PieceMoves(GenContext& g, int kind) {
   const Bitboard allowed = kind == GEN_ALL ? ~g.own : kind == GEN_CAPTURES ? g.enemy : ~g.occ;
-  const Bitboard lastRank = g.side == WHITE ? RANK_8 : RANK_1;
+  const Bitboard lastRank = LastRank(g.side);
   for (int piece = PAWN; piece <= KING; ++piece) {
     for (Bitboard pieces = g.own & g.pos[piece]; pieces; pieces &= pieces - 1) {
       const int from = BitScan(pieces);
@@ -248,7 +246,7 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
     return false;
   }
   GenContext g = MakeContext(pos, mailbox, side, nullptr, false);
-  const Bitboard lastRank = side == WHITE ? RANK_8 : RANK_1;
+  const Bitboard lastRank = LastRank(side);
   if (capsq != to || int(mailbox[to]) != captured) return false;
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;
   if (newpiece != ((piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece)) return false;

@@ -104,6 +104,12 @@ constexpr std::array<Bitboard, 65> ClearMask = [] {
   return t;
 }();
 
+// The first and the last rank: no pawn stands there, pawns promote there.
+constexpr Bitboard RANK_1 = 0xff, RANK_8 = RANK_1 << 56;
+constexpr Bitboard PROMOTION_RANKS = RANK_1 | RANK_8;
+// The rank on which the pawns of `side` promote.
+constexpr Bitboard LastRank(int side) { return side == WHITE ? RANK_8 : RANK_1; }
+
 // The squares beside each square on its rank (one or two): where a pawn
 // stands that may take a pawn which has just made a double step to sq.
 constexpr std::array<Bitboard, 64> BesideMask = [] {

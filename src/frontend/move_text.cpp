@@ -52,7 +52,7 @@ Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int 
   if (parsed == NO_MOVE || MoveFrom(parsed) == MoveTo(parsed)) return NO_MOVE;
   const int from = MoveFrom(parsed), to = MoveTo(parsed), piece = MovePiece(parsed);
   if (piece < PAWN || piece > KING || !(pos[side] & SetMask[from])) return NO_MOVE;
-  const bool promotes = piece == PAWN && (RankOf(to) == 0 || RankOf(to) == 7);
+  const bool promotes = piece == PAWN && (PROMOTION_RANKS & SetMask[to]);
   if (text.size() == 5 && (!promotes || PromotionPiece(text[4]) == 0)) return NO_MOVE;
 
   // Castling by the rules of chess, which test fewer squares than the generator does.
@@ -73,7 +73,7 @@ std::string MoveText(Move move) {
   text += char('1' + RankOf(MoveFrom(move)));
   text += char('a' + FileOf(MoveTo(move)));
   text += char('1' + RankOf(MoveTo(move)));
-  if (MovePiece(move) == PAWN && (RankOf(MoveTo(move)) == 0 || RankOf(MoveTo(move)) == 7)) {
+  if (MovePiece(move) == PAWN && (PROMOTION_RANKS & SetMask[MoveTo(move)])) {
     switch (MoveNewpiece(move)) {
       case QUEEN: text += 'q'; break;
       case ROOK: text += 'r'; break;

@@ -78,7 +78,7 @@ bool PlayablePosition(const Position& pos, int side) {
     if (PopCount(pos[colour] & pos[KING]) != 1) return false;
     if (PopCount(pos[colour] & pos[PAWN]) > 8 || PopCount(pos[colour]) > 16) return false;
   }
-  if (pos[PAWN] & 0xff000000000000ffULL) return false;
+  if (pos[PAWN] & PROMOTION_RANKS) return false;
   return !InCheck(pos, !side);
 }
 
