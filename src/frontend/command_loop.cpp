@@ -61,7 +61,6 @@ void SetUpGame(std::string_view line) {
   PositionRefused = 0;
   TTAllocate();
   GamePly = 0;
-  LastMove = NO_MOVE;
   ForceMode = 0;
   AutoReply = 0;
   RecordGameKey();

@@ -108,8 +108,8 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
   if (!ReadCastling(castleField, rights)) return FEN_BAD_CASTLING;
   pos[CASTLE_RIGHTS] = PlausibleRights(pos, read.mailbox, rights);
 
-  // The double push that the en-passant field names: only a square behind a
-  // pawn of the side not to move on its double-step rank counts.
+  // The double push that the en-passant field names: only a square on the
+  // rank that a double step of the side not to move passes over counts.
   Move push = NO_MOVE;
   if (!epField.empty() && epField != "-") {
     if (epField.size() != 2) return FEN_BAD_EN_PASSANT;
