@@ -275,6 +275,7 @@ void RunCommand(std::string_view line) {
   } else if (word == "time") {
     ScanNumbers(line, "time", false, {&ClockTime});
     MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+    EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
   } else if (word == "otim") {
     ScanNumbers(line, "otim", false, {&OpponentTime});
   } else if (word == "level") {
