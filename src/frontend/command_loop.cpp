@@ -217,8 +217,9 @@ void OpponentMove(std::string_view line) {
   SideToMove ^= 1;
 }
 
-// "memory": a new, empty table of the asked size, or the old one kept (and
-// said so) when that size cannot be used.
+// "memory": a new, empty table of the asked size, or the old size kept when
+// that size cannot be used; the comment line then gives the size the table
+// has (in the command's megabytes of 32768 entries, and in entries).
 void SetMemory(std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
@@ -227,7 +228,9 @@ void SetMemory(std::string_view line) {
     return;
   }
   if (!TTResize(megabytes)) {
-    std::printf("# memory %i MB cannot be used; the table keeps %i MB\n", megabytes, HashMemoryMB);
+    const unsigned long long entries = TTEntryCount();
+    std::printf("# memory %i MB cannot be used; the table keeps %llu MB (%llu entries)\n", megabytes,
+                entries / 32768, entries);
     std::fflush(stdout);
   }
 }
