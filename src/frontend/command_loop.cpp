@@ -34,6 +34,17 @@ constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
 
+// Each move of the game since the last set-up, by the ply it was played
+// from, for take-backs: the move (its rights field holding the castle rights
+// before it), and the key and LastMove of the position it was played from.
+struct PlayedMove {
+  Move move;
+  HashKey keyBefore;
+  Move lastMoveBefore;
+};
+std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
+constexpr Move RIGHTS_FIELD = Move(15) << 30;
+
 // Set by the first set-up; "go" and "usermove" before it set up the initial position.
 int PositionReady = 0;
 // Set when a "setboard" named a position the engine cannot play: moves are
@@ -131,6 +142,7 @@ void RecordGameKey() {
   if (GamePly >= GAME_PLY_LIMIT) {
     const int shift = GamePly - GAME_PLY_KEPT;
     std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
+    std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
     GamePly = GAME_PLY_KEPT;
   }
   KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
@@ -148,8 +160,7 @@ void SetUpGame(std::string_view line) {
   }
   PositionRefused = 0;
   TTAllocate();
-  GamePly = 0;
-  LastMove = NO_MOVE;
+  GamePly = 0;  // LastMove comes from the set-up's en-passant field
   ForceMode = 0;
   AutoReply = 0;
 }
@@ -164,15 +175,32 @@ void EnsurePosition() {
   ForceMode = force;
 }
 
-// Plays a move on the game position for the side to move and passes the turn.
-// The key is then taken from scratch: a set-up position whose en-passant field
-// put a file into its key has no double push as LastMove, so the incremental
-// update could not take that file out again.
+// Plays a move on the game position for the side to move, with the key
+// update. A set-up's key holds an en-passant file only together with the
+// double step as LastMove, so MakeMove can always take the file out again.
 void PlayGameMove(Move move) {
+  if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
+    GameMoves[GamePly] = {(move & ~RIGHTS_FIELD) | Move(GamePosition[CASTLE_RIGHTS] & 15) << 30,
+                          GamePosition[HASH_KEY], LastMove};
+  }
   MakeMove(GamePosition, GameMailbox, move, SideToMove, 1, LastMove);
   LastMove = move;
   ++GamePly;
-  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, !SideToMove, LastMove);
+}
+
+// "undo" (one half-move) and "remove" (two): the moves are unmade and the
+// position, side to move, GamePly, LastMove, key history slot and castle
+// rights come back as they were. Nothing is taken back past the last set-up.
+void TakeBack(int halfMoves) {
+  if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
+  for (int i = 0; i < halfMoves; ++i) {
+    --GamePly;
+    const PlayedMove& played = GameMoves[GamePly];
+    SideToMove ^= 1;
+    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, 1, played.keyBefore);
+    LastMove = played.lastMoveBefore;
+    KeyHistory[GamePly] = played.keyBefore;
+  }
 }
 
 // The engine's own search from the game position; NO_MOVE when it has no move.
@@ -302,9 +330,17 @@ void RunCommand(std::string_view line) {
   } else if (word == "cores") {
     ScanNumbers(line, "cores", true, {&CoreCount});
   } else if (word == "go") {
+    // Out of force mode the engine takes the side to move and moves, as xboard
+    // means it; otherwise "go" moves only before the engine's first reply, so
+    // a stray "go" never makes it move twice.
     EnsurePosition();
+    const int forced = ForceMode;
     ForceMode = 0;
-    if (AutoReply == 0 && !PositionRefused) EngineMove();
+    if ((forced || AutoReply == 0) && !PositionRefused) EngineMove();
+  } else if (word == "undo") {
+    TakeBack(1);
+  } else if (word == "remove") {
+    TakeBack(2);
   } else if (word == "result") {
     // The result text itself is not used.
     if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
