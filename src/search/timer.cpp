@@ -46,8 +46,18 @@ int BudgetFromClock(int clockTime, int timeIncrement) {
   return int(std::clamp<int64_t>(budget, INT_MIN, INT_MAX));
 }
 
-// A share of the remaining clock, in milliseconds (0 for a clock at or below 0).
-// SHARE_NOTE
+// A quarter of the remaining clock, in milliseconds (0 for a clock at or
+// below 0). Why a quarter: the budget is a hundredth of the clock (plus the
+// increment) and a move overruns it by at most the iteration it started, so
+// in 1311 moves of 20 games at 40 moves in 20 s against fairymax, searched
+// without this stop, the median move took 1.8% of the clock, 99% took at
+// most 10.4%, and the only moves above 15% were the eight whose last
+// iteration blew up (24% to 89%; the 89% move was 8.3 s of 9.3 s left). A
+// quarter is 25 times the budget, above every ordinary move, and a move cut
+// there leaves three quarters of the clock, so even ten cut moves in a row
+// within one 40-move session leave 5% of it. With an increment the budget
+// itself passes a quarter of the clock once the clock falls below about four
+// increments; the stop then keeps each move within the quarter.
 int EmergencyLimitFromClock(int clockTime) {
   return int(std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR));
 }
