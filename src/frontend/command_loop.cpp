@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include <poll.h>
+
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "frontend/game.h"
@@ -44,6 +46,17 @@ struct PlayedMove {
 };
 std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
 constexpr Move RIGHTS_FIELD = Move(15) << 30;
+
+// A search cannot be interrupted, so a game can end while the engine thinks:
+// xboard then gets the move after it sent "result", calls it an extra move
+// and sends "undo" for it, even when it has set up the next game meanwhile
+// (an engine without "ping" cannot tell it which game a move belongs to).
+// That move was played in the ended game, so the "undo" must take nothing
+// back. SearchEndedWithInput says that input was already waiting when the
+// engine's last search ended; a "result" read after that (before any other
+// move or set-up) makes the next "undo" one to ignore, until the engine moves.
+int SearchEndedWithInput = 0;
+int IgnoreNextUndo = 0;
 
 // Set by the first set-up; "go" and "usermove" before it set up the initial position.
 int PositionReady = 0;
@@ -206,7 +219,11 @@ void TakeBack(int halfMoves) {
 // The engine's own search from the game position; NO_MOVE when it has no move.
 Move SearchGameMove() {
   RecordGameKey();
-  return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
+  const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
+  pollfd input{0, POLLIN, 0};
+  SearchEndedWithInput = poll(&input, 1, 0) > 0;
+  IgnoreNextUndo = 0;
+  return move;
 }
 
 // "go": the engine moves for the side to move and prints only the move line.
@@ -294,6 +311,12 @@ void RunCommand(std::string_view line) {
   if (word.empty()) return;  // an empty line, or one of blanks only
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
 
+  // Any move or set-up after the search's end leaves "result" nothing to say about it.
+  if (word == "new" || word == "setboard" || word == "go" || word == "undo" || word == "remove" ||
+      word.find("usermove") != std::string_view::npos) {
+    SearchEndedWithInput = 0;
+  }
+
   if (word == "perft") {
     RunPerft();
   } else if (word == "test") {
@@ -338,12 +361,14 @@ void RunCommand(std::string_view line) {
     ForceMode = 0;
     if ((forced || AutoReply == 0) && !PositionRefused) EngineMove();
   } else if (word == "undo") {
-    TakeBack(1);
+    if (!IgnoreNextUndo) TakeBack(1);
+    IgnoreNextUndo = 0;
   } else if (word == "remove") {
     TakeBack(2);
   } else if (word == "result") {
     // The result text itself is not used.
     if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+    if (SearchEndedWithInput) IgnoreNextUndo = 1;
   } else if (word.find("usermove") != std::string_view::npos) {
     OpponentMove(line);
   }
