@@ -30,7 +30,7 @@ BAD_ENDING = re.compile(r"illegal|false|forfeit|time|exit|disconnect|resign|cras
 DECISIVE_ENDING = re.compile(r"checkmate|\b(white|black) mates\b", re.I)
 DRAWN_ENDING = re.compile(r"stalemate|repetition|50-move|fifty|insufficient mating material", re.I)
 TIME_ENDING = re.compile(r"on time|time forfeit|flag", re.I)
-ILLEGAL_ENDING = re.compile(r"illegal|false", re.I)
+ILLEGAL_ENDING = re.compile(r"illegal|false|invalid move", re.I)
 CRASH_ENDING = re.compile(r"exit|disconnect|crash|abort|xboard:|invalid", re.I)
 # Lines of the debug log, from xboard or from either engine, that say a move
 # was refused, an engine went away, or a clock ran out.
