@@ -164,12 +164,15 @@ def judge(index, status, pgn, log_path, out, limit):
             faults[loser]["illegal"].append(label)
         elif CRASH_ENDING.search(comment):
             faults[loser]["crash"].append(label)
+    # xboard names the engine it lost as the first or the second chess
+    # program; ours is the first.
+    said = " ".join(read_lines(out))
+    blamed = "theirs" if "second chess program" in said and "first chess program" not in said else "ours"
     if len(games) < 2 or status != 0:
-        faults["ours"]["crash"].append("%s: xboard status %d, %d games (%s)" % (where, status, len(games), out))
+        faults[blamed]["crash"].append("%s: xboard status %d, %d games (%s)" % (where, status, len(games), out))
     for line in read_lines(out) + log:
         if "exited unexpectedly" in line:
-            faults["ours" if "first" in line.lower() or OUR_NAME in line else "theirs"]["crash"].append(
-                "%s: %s" % (where, line.strip()))
+            faults["theirs" if "second" in line.lower() else "ours"]["crash"].append("%s: %s" % (where, line.strip()))
     for direction, _, text in exchange(log, {"first"}):
         if direction == "<" and text.startswith("Illegal move"):
             faults["ours"]["illegal"].append("%s: our engine said %s" % (where, text))
