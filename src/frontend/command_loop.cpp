@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include <poll.h>
+
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "frontend/engine_name.h"
@@ -34,6 +36,28 @@ constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 128;
 constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
+
+// Each move of the game since the last set-up, by the ply it was played
+// from, for take-backs: the move (its rights field holding the castle rights
+// before it), and the key and LastMove of the position it was played from.
+struct PlayedMove {
+  Move move;
+  HashKey keyBefore;
+  Move lastMoveBefore;
+};
+std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
+constexpr Move RIGHTS_FIELD = Move(15) << 30;
+
+// A search cannot be interrupted, so a game can end while the engine thinks:
+// xboard then gets the move after it sent "result", calls it an extra move
+// and sends "undo" for it, even when it has set up the next game meanwhile
+// (an engine without "ping" cannot tell it which game a move belongs to).
+// That move was played in the ended game, so the "undo" must take nothing
+// back. SearchEndedWithInput says that input was already waiting when the
+// engine's last search ended; a "result" read after that (before any other
+// move or set-up) makes the next "undo" one to ignore, until the engine moves.
+int SearchEndedWithInput = 0;
+int IgnoreNextUndo = 0;
 
 // Set by the first set-up; "go" and "usermove" before it set up the initial position.
 int PositionReady = 0;
@@ -132,6 +156,7 @@ void RecordGameKey() {
   if (GamePly >= GAME_PLY_LIMIT) {
     const int shift = GamePly - GAME_PLY_KEPT;
     std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
+    std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
     GamePly = GAME_PLY_KEPT;
   }
   KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
@@ -149,8 +174,7 @@ void SetUpGame(std::string_view line) {
   }
   PositionRefused = 0;
   TTAllocate();
-  GamePly = 0;
-  LastMove = NO_MOVE;
+  GamePly = 0;  // LastMove comes from the set-up's en-passant field
   ForceMode = 0;
   AutoReply = 0;
 }
@@ -165,21 +189,42 @@ void EnsurePosition() {
   ForceMode = force;
 }
 
-// Plays a move on the game position for the side to move and passes the turn.
-// The key is then taken from scratch: a set-up position whose en-passant field
-// put a file into its key has no double push as LastMove, so the incremental
-// update could not take that file out again.
+// Plays a move on the game position for the side to move, with the key
+// update. A set-up's key holds an en-passant file only together with the
+// double step as LastMove, so MakeMove can always take the file out again.
 void PlayGameMove(Move move) {
+  if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
+    GameMoves[GamePly] = {(move & ~RIGHTS_FIELD) | Move(GamePosition[CASTLE_RIGHTS] & 15) << 30,
+                          GamePosition[HASH_KEY], LastMove};
+  }
   MakeMove(GamePosition, GameMailbox, move, SideToMove, 1, LastMove);
   LastMove = move;
   ++GamePly;
-  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, !SideToMove, LastMove);
+}
+
+// "undo" (one half-move) and "remove" (two): the moves are unmade and the
+// position, side to move, GamePly, LastMove, key history slot and castle
+// rights come back as they were. Nothing is taken back past the last set-up.
+void TakeBack(int halfMoves) {
+  if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
+  for (int i = 0; i < halfMoves; ++i) {
+    --GamePly;
+    const PlayedMove& played = GameMoves[GamePly];
+    SideToMove ^= 1;
+    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, 1, played.keyBefore);
+    LastMove = played.lastMoveBefore;
+    KeyHistory[GamePly] = played.keyBefore;
+  }
 }
 
 // The engine's own search from the game position; NO_MOVE when it has no move.
 Move SearchGameMove() {
   RecordGameKey();
-  return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
+  const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
+  pollfd input{0, POLLIN, 0};
+  SearchEndedWithInput = poll(&input, 1, 0) > 0;
+  IgnoreNextUndo = 0;
+  return move;
 }
 
 // "go": the engine moves for the side to move and prints only the move line.
@@ -218,8 +263,9 @@ void OpponentMove(std::string_view line) {
   SideToMove ^= 1;
 }
 
-// "memory": a new, empty table of the asked size, or the old one kept (and
-// said so) when that size cannot be used.
+// "memory": a new, empty table of the asked size, or the old size kept when
+// that size cannot be used; the comment line then gives the size the table
+// has (in the command's megabytes of 32768 entries, and in entries).
 void SetMemory(std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
@@ -228,7 +274,9 @@ void SetMemory(std::string_view line) {
     return;
   }
   if (!TTResize(megabytes)) {
-    std::printf("# memory %i MB cannot be used; the table keeps %i MB\n", megabytes, HashMemoryMB);
+    const unsigned long long entries = TTEntryCount();
+    std::printf("# memory %i MB cannot be used; the table keeps %llu MB (%llu entries)\n", megabytes,
+                entries / 32768, entries);
     std::fflush(stdout);
   }
 }
@@ -264,6 +312,12 @@ void RunCommand(std::string_view line) {
   if (word.empty()) return;  // an empty line, or one of blanks only
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
 
+  // Any move or set-up after the search's end leaves "result" nothing to say about it.
+  if (word == "new" || word == "setboard" || word == "go" || word == "undo" || word == "remove" ||
+      word.find("usermove") != std::string_view::npos) {
+    SearchEndedWithInput = 0;
+  }
+
   if (word == "perft") {
     RunPerft();
   } else if (word == "test") {
@@ -276,6 +330,7 @@ void RunCommand(std::string_view line) {
   } else if (word == "time") {
     ScanNumbers(line, "time", false, {&ClockTime});
     MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+    EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
   } else if (word == "otim") {
     ScanNumbers(line, "otim", false, {&OpponentTime});
   } else if (word == "level") {
@@ -299,12 +354,22 @@ void RunCommand(std::string_view line) {
   } else if (word == "cores") {
     ScanNumbers(line, "cores", true, {&CoreCount});
   } else if (word == "go") {
+    // Out of force mode the engine takes the side to move and moves, as xboard
+    // means it; otherwise "go" moves only before the engine's first reply, so
+    // a stray "go" never makes it move twice.
     EnsurePosition();
+    const int forced = ForceMode;
     ForceMode = 0;
-    if (AutoReply == 0 && !PositionRefused) EngineMove();
+    if ((forced || AutoReply == 0) && !PositionRefused) EngineMove();
+  } else if (word == "undo") {
+    if (!IgnoreNextUndo) TakeBack(1);
+    IgnoreNextUndo = 0;
+  } else if (word == "remove") {
+    TakeBack(2);
   } else if (word == "result") {
     // The result text itself is not used.
     if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+    if (SearchEndedWithInput) IgnoreNextUndo = 1;
   } else if (word.find("usermove") != std::string_view::npos) {
     OpponentMove(line);
   }

@@ -168,18 +168,27 @@ bool SetUpPosition(std::string_view line) {
   }
   if (!PlayablePosition(pos, side)) return false;
 
-  HashKey key = HashKeyOf(pos, side, NO_MOVE);
+  // When the field names a capture that is possible (the pushed pawn in front
+  // of the square, the square and the one it was crossed from empty), the game
+  // goes on as after that double step: it is the last move, so the generator,
+  // typed moves, the key and the book all see the en-passant capture. The key
+  // then holds the file only when a pawn of the side to move stands beside the
+  // pushed pawn, as in the Polyglot key.
+  Move lastMove = NO_MOVE;
   if (epSquare >= 0) {
-    // The key holds the file only when a pawn of the side to move stands beside the pushed pawn.
-    const Bitboard pawns = side == BLACK ? pos[BLACK] & pos[PAWN] & 0xff000000ULL : pos[WHITE] & pos[PAWN] & 0xff00000000ULL;
-    const int a = side == BLACK ? epSquare + 7 : epSquare - 7, b = side == BLACK ? epSquare + 9 : epSquare - 9;
-    if (pawns & (SetMask[a] | SetMask[b])) key ^= EnPassantKey(FileOf(epSquare));
+    const int pushed = side == WHITE ? epSquare - 8 : epSquare + 8;
+    const int origin = side == WHITE ? epSquare + 8 : epSquare - 8;
+    if ((pos[!side] & pos[PAWN] & SetMask[pushed]) && mailbox[epSquare] == EMPTY && mailbox[origin] == EMPTY) {
+      lastMove = PackMove(origin, pushed, pushed, PAWN, PAWN, EMPTY, pos[CASTLE_RIGHTS]);
+    }
   }
+  const HashKey key = HashKeyOf(pos, side, lastMove);
   pos[HASH_KEY] = key;
 
   GamePosition = pos;
   GameMailbox = mailbox;
   SideToMove = side;
+  LastMove = lastMove;
   KeyHistory[GamePly] = key;
   return true;
 }

@@ -6,8 +6,9 @@
 
 #include "board/types.h"
 
-// Sets up the game position (GamePosition, GameMailbox, SideToMove, the key and
-// KeyHistory[GamePly]) from a whole "setboard ..." line and shows it. A line
+// Sets up the game position (GamePosition, GameMailbox, SideToMove, the key,
+// KeyHistory[GamePly] and LastMove: the double step that an en-passant field
+// names, or NO_MOVE) from a whole "setboard ..." line and shows it. A line
 // that does not describe a position the engine can play changes nothing,
 // prints nothing and returns false.
 bool SetBoard(std::string_view line);

@@ -41,10 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view fen = input.substr(0, lineEnd);
   GamePly = 0;
   LastMove = NO_MOVE;
+  // The set-up's key holds an en-passant file only with the double step as
+  // LastMove, so it is the key from scratch, and stays so move by move.
   if (!SetUpPosition(std::string("setboard ") + std::string(fen))) return 0;
-  // The key from the text may carry an en-passant file that LastMove cannot
-  // show; compare from-scratch keys from here on.
-  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, SideToMove, NO_MOVE);
   CheckConsistent();
   std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
   while (!rest.empty()) {

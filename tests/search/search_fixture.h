@@ -14,6 +14,7 @@
 #include "frontend/game.h"
 #include "frontend/position_text.h"
 #include "search/search.h"
+#include "search/timer.h"
 #include "search/tt.h"
 
 // What a root search returned and printed.
@@ -33,6 +34,7 @@ class SearchTest : public ::testing::Test {
     KeyHistory.fill(0);
     GamePly = 40;
     MoveTimeBudget = 1000000;
+    EmergencyLimitMs = -1;
     NodeCount = 0;
   }
 
