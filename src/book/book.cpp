@@ -9,7 +9,10 @@
 
 #include "book/book.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -95,8 +98,21 @@ bool ReadByte(FILE* file, uint64_t& value) {
 
 }  // namespace
 
-// The book is opened once, at start-up; a missing file leaves BookFile null.
-void OpenBook() { BookFile = fopen("book.bin", "rb"); }
+// The book is opened once, at start-up; a missing file leaves BookFile null,
+// and so does anything but a regular file. The open cannot block (a FIFO
+// without a writer would hold start-up before the banner): it is non-blocking,
+// and the file is taken only once it has proved to be a regular one.
+void OpenBook() {
+  BookFile = nullptr;
+  const int fd = open("book.bin", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat info;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+      (BookFile = fdopen(fd, "rb")) == nullptr) {
+    close(fd);
+  }
+}
 
 // Closes the book at the end of the console test commands.
 void CloseBook() {

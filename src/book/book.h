@@ -17,7 +17,8 @@ struct BookEntry {
 
 extern FILE* BookFile;
 
-// Opens "book.bin" for binary reading; leaves BookFile null when it cannot.
+// Opens "book.bin" for binary reading without ever blocking; leaves BookFile
+// null when it cannot, or when book.bin is not a regular file.
 void OpenBook();
 // Closes BookFile, if open.
 void CloseBook();

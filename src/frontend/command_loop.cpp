@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <poll.h>
+
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "frontend/engine_name.h"
@@ -34,22 +36,23 @@ constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
 
-// Takes the key of the game position from scratch and writes it into its
-// KeyHistory slot, first making room when a long game has reached the end of
-// the game's share of the table. Returns the key.
-HashKey RecordGameKey() {
+// Writes the key of the game position into its KeyHistory slot, first making
+// room when a long game has reached the end of the game's share of the table
+// (the played moves kept for take-backs move with the keys).
+void RecordGameKey() {
   if (GamePly >= GAME_PLY_LIMIT) {
     const int shift = GamePly - GAME_PLY_KEPT;
     std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
+    std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
     GamePly = GAME_PLY_KEPT;
   }
-  return KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
+  KeyHistory[GamePly] = GamePosition[HASH_KEY];
 }
 
-// "new" and "setboard": the position of the line, an empty table, a fresh game.
-// A position the engine cannot play is refused and the old game set aside.
-// The key history starts with the position's key from scratch, which leaves
-// out an en-passant file of the text (the position's own key keeps it).
+// "new" and "setboard": the position of the line, an empty table, a fresh game
+// whose key history starts with the position's key (LastMove comes from the
+// set-up's en-passant field). A position the engine cannot play is refused
+// and the old game set aside.
 void SetUpGame(std::string_view line) {
   PositionReady = 1;
   if (!SetBoard(line)) {
@@ -76,28 +79,55 @@ void EnsurePosition() {
   ForceMode = force;
 }
 
-// Plays a move of the side to move and passes the turn: board, LastMove,
-// SideToMove, GamePly, and the key, taken once from scratch into the position
-// and its KeyHistory slot (a set-up position whose en-passant field put a file
-// into its key has no double push as LastMove, so an incremental update could
-// not take that file out again).
+// Plays a move of the side to move and passes the turn: the move is kept for
+// take-backs, then board, key (updated once, by MakeMove), LastMove,
+// SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
+// en-passant file only together with the double step as LastMove, so MakeMove
+// can always take the file out again.
 void PlayGameMove(Move move) {
-  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITHOUT_KEY, LastMove);
+  if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
+    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove};
+  }
+  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITH_KEY, LastMove);
   LastMove = move;
   SideToMove ^= 1;
   ++GamePly;
-  GamePosition[HASH_KEY] = RecordGameKey();
+  RecordGameKey();
 }
 
-// The engine's own search from the game position; NO_MOVE when it has no move.
-Move SearchGameMove() { return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove); }
+// "undo" (one half-move) and "remove" (two): the moves are unmade and the
+// position, side to move, GamePly, LastMove, key history slot and castle
+// rights come back as they were. Nothing is taken back past the last set-up.
+void TakeBack(int halfMoves) {
+  if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
+  for (int i = 0; i < halfMoves; ++i) {
+    --GamePly;
+    const PlayedMove& played = GameMoves[GamePly];
+    SideToMove ^= 1;
+    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
+    LastMove = played.lastMoveBefore;
+    KeyHistory[GamePly] = played.keyBefore;
+  }
+}
 
-// "go": out of force mode; unless it has answered a move since the set-up,
-// the engine moves for the side to move and prints only the move line.
+// The engine's own search from the game position; NO_MOVE when it has no
+// move. Notes whether input was already waiting when it ended.
+Move SearchGameMove() {
+  const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
+  pollfd input{0, POLLIN, 0};
+  SearchEndedWithInput = poll(&input, 1, 0) > 0;
+  IgnoreNextUndo = 0;
+  return move;
+}
+
+// "go": out of force mode the engine takes the side to move and moves, as
+// xboard means it; otherwise "go" moves only before the engine's first reply,
+// so a stray "go" never makes it move twice. Only the move line is printed.
 void EngineMove() {
   EnsurePosition();
+  const int forced = ForceMode;
   ForceMode = 0;
-  if (AutoReply != 0 || PositionRefused) return;
+  if ((!forced && AutoReply != 0) || PositionRefused) return;
   const Move reply = SearchGameMove();
   if (reply == NO_MOVE) return;
   PlayGameMove(reply);
@@ -128,8 +158,9 @@ void OpponentMove(std::string_view line) {
   std::fflush(stdout);
 }
 
-// "memory": a new, empty table of the asked size, or the old one kept (and
-// said so) when that size cannot be used.
+// "memory": a new, empty table of the asked size, or the old size kept when
+// that size cannot be used; the comment line then gives the size the table
+// has (in the command's megabytes of 32768 entries, and in entries).
 void SetMemory(std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
@@ -138,7 +169,9 @@ void SetMemory(std::string_view line) {
     return;
   }
   if (!TTResize(megabytes)) {
-    std::printf("# memory %i MB cannot be used; the table keeps %i MB\n", megabytes, HashMemoryMB);
+    const unsigned long long entries = TTEntryCount();
+    std::printf("# memory %i MB cannot be used; the table keeps %llu MB (%llu entries)\n", megabytes,
+                entries / 32768, entries);
     std::fflush(stdout);
   }
 }
@@ -161,15 +194,27 @@ void SendFeatures() {
   for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
 }
 
-// "time": the engine's clock, and from it the budget of the next move.
+// "time": the engine's clock, and from it the budget of the next move and
+// the limit of the emergency stop.
 void SetClock(std::string_view line) {
   ScanNumbers(line, "time", false, {&ClockTime});
   MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+  EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
 }
 
-// "result": the result text itself is not used; a mate the engine found is announced.
+// "result": the result text itself is not used; a mate the engine found is
+// announced. A result read after a search that ended with input waiting makes
+// the next "undo" one to ignore.
 void ReportResult() {
   if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+  if (SearchEndedWithInput) IgnoreNextUndo = 1;
+}
+
+// "undo": one half-move back, unless it is the undo of a move from a game
+// that ended while the engine thought.
+void UndoMove() {
+  if (!IgnoreNextUndo) TakeBack(1);
+  IgnoreNextUndo = 0;
 }
 
 // Reads one line of at most LINE_BUFFER_SIZE - 1 characters, its line end
@@ -195,6 +240,12 @@ void RunCommand(std::string_view line) {
   const std::string_view word = TakeWord(rest);
   if (word.empty()) return;  // an empty line, or one of blanks only
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+
+  // Any move or set-up after the search's end leaves "result" nothing to say about it.
+  if (word == "new" || word == "setboard" || word == "go" || word == "undo" || word == "remove" ||
+      word.find("usermove") != std::string_view::npos) {
+    SearchEndedWithInput = 0;
+  }
 
   if (word == "perft") {
     RunPerft();
@@ -230,6 +281,10 @@ void RunCommand(std::string_view line) {
     ScanNumbers(line, "cores", true, {&CoreCount});
   } else if (word == "go") {
     EngineMove();
+  } else if (word == "undo") {
+    UndoMove();
+  } else if (word == "remove") {
+    TakeBack(2);
   } else if (word == "result") {
     ReportResult();
   } else if (word.find("usermove") != std::string_view::npos) {

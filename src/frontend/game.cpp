@@ -8,12 +8,15 @@ Position GamePosition{};
 Mailbox GameMailbox{};
 int SideToMove = WHITE;
 Move LastMove = NO_MOVE;
+std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
 
 int XboardMode = 0;
 int ForceMode = 0;
 int AutoReply = 0;
 int PositionReady = 0;
 int PositionRefused = 0;
+int SearchEndedWithInput = 0;
+int IgnoreNextUndo = 0;
 
 int CoreCount = 1;
 int ClockTime = 0;

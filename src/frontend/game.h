@@ -1,6 +1,7 @@
 // The game the front end owns, its mode flags and its protocol settings.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "board/types.h"
@@ -13,12 +14,33 @@ extern Mailbox GameMailbox;
 extern int SideToMove;
 extern Move LastMove;
 
+// Each move of the game since the last set-up, by the ply it was played
+// from, for take-backs: the move (its rights field holding the castle rights
+// before it), and the key and LastMove of the position it was played from.
+struct PlayedMove {
+  Move move;
+  HashKey keyBefore;
+  Move lastMoveBefore;
+};
+extern std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
+
 // Mode flags.
 extern int XboardMode;       // "xboard" seen: no prompt
 extern int ForceMode;        // "force": moves are played, not answered
 extern int AutoReply;        // the engine has answered a move since the set-up
 extern int PositionReady;    // set by the first set-up; "go" and "usermove" before it set up the initial position
 extern int PositionRefused;  // a "setboard" named a position the engine cannot play: moves are refused until the next good set-up
+
+// A search cannot be interrupted, so a game can end while the engine thinks:
+// xboard then gets the move after it sent "result", calls it an extra move
+// and sends "undo" for it, even when it has set up the next game meanwhile
+// (an engine without "ping" cannot tell it which game a move belongs to).
+// That move was played in the ended game, so the "undo" must take nothing
+// back. SearchEndedWithInput says that input was already waiting when the
+// engine's last search ended; a "result" read after that (before any other
+// move or set-up) makes the next "undo" one to ignore, until the engine moves.
+extern int SearchEndedWithInput;
+extern int IgnoreNextUndo;
 
 // Protocol settings that only the front end reads. The others live with their
 // readers: the depth limit MaxDepth (board/types.h), the move budget

@@ -108,21 +108,26 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
   if (!ReadCastling(castleField, rights)) return FEN_BAD_CASTLING;
   pos[CASTLE_RIGHTS] = PlausibleRights(pos, read.mailbox, rights);
 
-  // The double push that the en-passant field names: only a square on the
-  // rank that a double step of the side not to move passes over counts.
-  Move push = NO_MOVE;
+  // When the field names a capture that is possible (a square on the rank
+  // that a double step of the side not to move passes over, the pushed pawn
+  // in front of it, the square and the one it was crossed from empty), the
+  // game goes on as after that double step: it is the last move, so the
+  // generator, typed moves, the key and the book all see the en-passant
+  // capture. The key then holds the file only when a pawn of the side to move
+  // stands beside the pushed pawn, as in the Polyglot key.
   if (!epField.empty() && epField != "-") {
     if (epField.size() != 2) return FEN_BAD_EN_PASSANT;
     const int epSquare = SquareOf(epField[0], epField[1]);
     if (epSquare < 0) return FEN_BAD_EN_PASSANT;
-    if (RankOf(epSquare) == (side == BLACK ? 2 : 5)) {
-      const int from = side == BLACK ? epSquare - 8 : epSquare + 8, to = side == BLACK ? epSquare + 8 : epSquare - 8;
-      push = PackMove(from, to, to, PAWN, PAWN, EMPTY, pos[CASTLE_RIGHTS]);
+    const int pushed = side == WHITE ? epSquare - 8 : epSquare + 8;
+    const int origin = side == WHITE ? epSquare + 8 : epSquare - 8;
+    if (RankOf(epSquare) == (side == BLACK ? 2 : 5) && (pos[!side] & pos[PAWN] & SetMask[pushed]) &&
+        read.mailbox[epSquare] == EMPTY && read.mailbox[origin] == EMPTY) {
+      read.lastMove = PackMove(origin, pushed, pushed, PAWN, PAWN, EMPTY, pos[CASTLE_RIGHTS]);
     }
   }
 
-  // The key holds the file only when a pawn of the side to move stands beside the pushed pawn.
-  pos[HASH_KEY] = HashKeyOf(pos, side, push);
+  pos[HASH_KEY] = HashKeyOf(pos, side, read.lastMove);
   out = read;
   return PlayablePosition(pos, side) ? FEN_READ : FEN_UNPLAYABLE;
 }

@@ -6,8 +6,8 @@
 #include "board/types.h"
 
 // A position read from FEN text: the board with its key, the side to move,
-// and the move that led to it. The en-passant field enters the key only; no
-// move is made from it yet, so lastMove is NO_MOVE.
+// and the move that led to it: the double step that the en-passant field
+// names when that capture is possible, else NO_MOVE.
 struct FenPosition {
   Position pos{};
   Mailbox mailbox{};

@@ -13,6 +13,7 @@
 #include "frontend/game.h"
 #include "frontend/move_text.h"
 #include "search/search.h"
+#include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr std::array<SuitePosition, 6> SUITE = {{
 // Counts every position from the initial one down to depth 5 and prints the count.
 void RunPerft() {
   MoveTimeBudget = 1000000;
+  EmergencyLimitMs = -1;
   std::fputs("Doing Perft:\n", stdout);
   SetBoard(START_FEN_LINE);
   TTAllocate();
@@ -64,6 +66,7 @@ void RunPerft() {
 void RunTestSuite() {
   MaxDepth = 9;
   MoveTimeBudget = 1000000;  // the depth, not the clock, ends each search
+  EmergencyLimitMs = -1;     // and no game clock stops it
   int hits = 0;
   double totalTime = 0.0;
   uint32_t totalNodes = 0;  // wraps like the node counter itself

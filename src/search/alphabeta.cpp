@@ -10,6 +10,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
@@ -120,8 +121,9 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
   // 4. Horizon: the capture search takes over.
   if (depth < 1) return Quiesce(pos, mailbox, side, lastMove, alpha, beta, countNodes);
 
-  // 5. Count the node.
+  // 5. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;
+  PollClock();
 
   // 6. Table: a deeper result may raise alpha or cut; any result gives its move.
   const bool nullWindow = beta - alpha <= 1;

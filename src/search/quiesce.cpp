@@ -5,6 +5,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
+#include "search/timer.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
   // 1. Save the key: each capture is taken back by restoring it.
   const HashKey key = pos[HASH_KEY];
 
-  // 2. Count the node.
+  // 2. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;
+  PollClock();
 
   // 3. In check there is no stand pat, and the evaluation tests for mate.
   const int inCheck = InCheck(pos, side);

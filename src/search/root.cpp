@@ -81,55 +81,74 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
   std::printf("depth score time nodes move\n");
   int bestScore = -InfScore;
 
-  // 7. Iterative deepening; the clock is read only before an iteration.
-  for (int depth = 1; depth <= maxDepth; ++depth) {
-    // 7.1. Past the deadline no new iteration starts.
-    if (TimeOfDayMs() >= deadline) break;
+  // 7. Iterative deepening; the deadline is read only before an iteration.
+  //    In a game the emergency stop may abandon a running iteration: the
+  //    position then comes back from a copy, and the move and score are
+  //    those of the last finished iteration (the first move and -InfScore
+  //    when none finished).
+  Move finishedMove = bestMove;
+  int finishedScore = bestScore;
+  const Position rootPos = pos;
+  const Mailbox rootMailbox = mailbox;
+  ArmEmergencyStop(startMs, true);
+  try {
+    for (int depth = 1; depth <= maxDepth; ++depth) {
+      // 7.1. Past the deadline no new iteration starts.
+      if (TimeOfDayMs() >= deadline) break;
 
-    // 7.2. The best move so far, with the full window.
-    const Move first = bestMove;
-    MakeMove(pos, mailbox, first, side, WITH_KEY, lastMove);
-    int s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
-    UnmakeMove(pos, mailbox, first, side, WITH_KEY, key);
-    bool fullWindow = false;
-    if (s <= -InfScore) {
-      s = -InfScore;
-      fullWindow = true;
-    }
-    bestScore = s;
+      // 7.2. The best move so far, with the full window.
+      const Move first = bestMove;
+      MakeMove(pos, mailbox, first, side, WITH_KEY, lastMove);
+      int s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
+      UnmakeMove(pos, mailbox, first, side, WITH_KEY, key);
+      bool fullWindow = false;
+      if (s <= -InfScore) {
+        s = -InfScore;
+        fullWindow = true;
+      }
+      bestScore = s;
 
-    // 7.3. The other moves: a null window at bestScore, re-searched from
-    //      bestScore upward when it fails high (the line shows the old score).
-    for (int i = 0; i < count; ++i) {
-      const Move move = rootList[i];
-      if (SameMove(move, first)) continue;
-      MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
-      if (!fullWindow) {
-        s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
-        if (s > bestScore) {
-          fullWindow = true;
-          PrintThinking(depth, bestScore, move, startMs);
+      // 7.3. The other moves: a null window at bestScore, re-searched from
+      //      bestScore upward when it fails high (the line shows the old score).
+      for (int i = 0; i < count; ++i) {
+        const Move move = rootList[i];
+        if (SameMove(move, first)) continue;
+        MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
+        if (!fullWindow) {
+          s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
+          if (s > bestScore) {
+            fullWindow = true;
+            PrintThinking(depth, bestScore, move, startMs);
+            s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+          }
+        } else {
           s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
         }
-      } else {
-        s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+        UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
+        rootList[i] = WithScore(move, s);
+        if (s > bestScore) {
+          bestScore = s;
+          bestMove = rootList[i];
+          fullWindow = false;
+        }
       }
-      UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
-      rootList[i] = WithScore(move, s);
-      if (s > bestScore) {
-        bestScore = s;
-        bestMove = rootList[i];
-        fullWindow = false;
-      }
+
+      // 7.4. The next iteration takes the moves in this iteration's score order.
+      std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
+
+      // 7.5. The iteration line.
+      PrintThinking(depth, bestScore, bestMove, startMs);
+      finishedMove = bestMove;
+      finishedScore = bestScore;
+      if (depth == INT_MAX) break;
     }
-
-    // 7.4. The next iteration takes the moves in this iteration's score order.
-    std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
-
-    // 7.5. The iteration line.
-    PrintThinking(depth, bestScore, bestMove, startMs);
-    if (depth == INT_MAX) break;
+  } catch (const SearchAbandoned&) {
+    pos = rootPos;
+    mailbox = rootMailbox;
+    bestMove = finishedMove;
+    bestScore = finishedScore;
   }
+  ArmEmergencyStop(startMs, false);
 
   // 8. Results for the front end.
   LastSearchTime = double(ProcessClockMs() - startMs) / 1000.0;

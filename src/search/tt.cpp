@@ -81,6 +81,18 @@ void Install(void* block, int k) {
 // Index of slot i (0, 1 or 2) of a key: the key's top k bits XOR i.
 inline uint64_t SlotIndex(HashKey key, int i) { return (key >> Shift) ^ uint64_t(i); }
 
+// Installs the largest table of at most 2^k slots that the heap grants;
+// false when it refuses even the smallest (the fallback table then serves).
+bool InstallLargest(int k) {
+  for (; k >= 2; --k) {
+    if (void* block = ZeroedBlock(k)) {
+      Install(block, k);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // The depth as the entry holds it: clamped into the signed 8-bit field, so a
@@ -92,25 +104,23 @@ int TTDepth(int depth) { return std::clamp(depth, -128, 127); }
 // the largest smaller power of two that it grants is taken.
 void TTAllocate() {
   ReleaseTable();
-  for (int k = TableBits(std::clamp(HashMemoryMB, 1, 2047)); k >= 2; --k) {
-    if (void* block = ZeroedBlock(k)) {
-      Install(block, k);
-      return;
-    }
-  }
+  InstallLargest(TableBits(std::clamp(HashMemoryMB, 1, 2047)));
 }
 
-// The "memory" command: a new, empty table of the given size, or the old
-// table untouched when the size is unusable or cannot be allocated.
+// The "memory" command: a new, empty table of the given size. The old table
+// is freed first, so a size that fits once it is gone is granted; when the
+// heap still refuses, the old size comes back (empty) and the call fails.
 bool TTResize(int megabytes) {
   if (megabytes < 1 || megabytes > 2047) return false;
-  const int k = TableBits(megabytes);
-  void* block = ZeroedBlock(k);
-  if (block == nullptr) return false;
+  const int oldBits = __builtin_ctzll(EntryCount);
   ReleaseTable();
-  Install(block, k);
-  HashMemoryMB = megabytes;
-  return true;
+  if (void* block = ZeroedBlock(TableBits(megabytes))) {
+    Install(block, TableBits(megabytes));
+    HashMemoryMB = megabytes;
+    return true;
+  }
+  InstallLargest(oldBits);
+  return false;
 }
 
 // Gives the table's memory back; the table is then a small empty one.

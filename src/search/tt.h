@@ -19,8 +19,9 @@ extern int HashMemoryMB;
 
 // Releases the current table and creates a new, empty one from HashMemoryMB.
 void TTAllocate();
-// Re-creates the table for `megabytes`; on a size it cannot use or allocate it
-// keeps the current table and returns false. On success HashMemoryMB := megabytes.
+// Re-creates the table for `megabytes`, freeing the old one first; on success
+// HashMemoryMB := megabytes. False for a size outside 1 to 2047 (the table is
+// untouched) or one the heap refuses (the old size comes back, empty).
 bool TTResize(int megabytes);
 // Releases the table (the test commands do this before the process ends).
 void TTRelease();

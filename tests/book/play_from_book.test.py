@@ -80,10 +80,10 @@ lines = run(without_book, ["new", "sd 2", "go"])
 check("no book.bin is reported and the search plays",
       "# no book.bin found" in lines and any(l.startswith("move ") for l in lines), lines)
 
-# A directory named book.bin is no book to read from: no key is found there.
+# A directory named book.bin is not a book: only a regular file is opened.
 os.makedirs(os.path.join(without_book, "dir", "book.bin"), exist_ok=True)
 lines = run(os.path.join(without_book, "dir"), ["new", "sd 2", "go"])
-check("a directory named book.bin finds no key",
-      "# No Scuh Book-KEY: %d" % 0x463b96181691fc9c in lines and any(l.startswith("move ") for l in lines), lines)
+check("a directory named book.bin is no book",
+      "# no book.bin found" in lines and any(l.startswith("move ") for l in lines), lines)
 
 sys.exit(1 if failures else 0)

@@ -10,6 +10,7 @@
 
 #include "common/board_fixture.h"
 #include "search/search.h"
+#include "search/timer.h"
 #include "search/tt.h"
 
 // What a root search returned and printed.
@@ -29,6 +30,7 @@ class SearchTest : public ::testing::Test {
     KeyHistory.fill(0);
     GamePly = 40;
     MoveTimeBudget = 1000000;
+    EmergencyLimitMs = -1;
     NodeCount = 0;
   }
 

@@ -5,11 +5,14 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "board/attacks.h"
 #include "board/hash.h"
+#include "board/movegen.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
+#include "frontend/move_text.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -171,17 +174,104 @@ TEST(KeyHistoryLimit, LongGamesStayInside) {
 }
 
 // A set-up whose en-passant field adds a file to the key: the key history
-// starts without that file, and after the next move the game's key is the key
-// of the new position, also without it, in the position and in the history.
+// starts with that key, and after the next move the game's key is the key of
+// the new position, without the file, in the position and in the history.
 TEST(GameKey, EnPassantFileOfASetUpLeavesTheKeyWithTheNextMove) {
   InitBoardTables();
   Output("setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
   EXPECT_NE(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
-  EXPECT_EQ(KeyHistory[0], HashKeyOf(GamePosition, BLACK, NO_MOVE));
+  EXPECT_EQ(KeyHistory[0], GamePosition[HASH_KEY]);
   Output("force");
   Output("usermove e8d8");
   EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, WHITE, LastMove));
   EXPECT_EQ(KeyHistory[GamePly], GamePosition[HASH_KEY]);
+}
+
+// A set-up's en-passant field makes the double step the last move when the
+// capture is possible; through the moves that follow, the incremental key
+// stays the key from scratch (so game moves need no key from scratch).
+TEST(GameKey, EnPassantSetUpsKeepTheKeyFromScratch) {
+  InitBoardTables();
+  struct Case {
+    const char* setup;
+    const char* lastMove;  // the double step, or "" for none
+    std::vector<const char*> moves;
+  };
+  const Case cases[] = {
+      {"setboard rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "d7d5", {"e5d6", "c7d6", "d2d4"}},
+      {"setboard rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", "d7d5", {"g1f3", "g8f6", "e5f6"}},
+      {"setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "e2e4", {"d4e3", "e1e2", "e8d7", "e2e3"}},
+      {"setboard 4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "e2e4", {"e8d7", "e4e5"}},      // no pawn beside: no key term
+      {"setboard 4k3/8/8/4P3/8/8/8/4K3 w - d6 0 1", "", {"e5e6", "e8d8"}},            // no pawn in front of d6
+      {"setboard 4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 1", "", {"e1d2", "e8f7"}},        // d7 taken: no double step
+  };
+  for (const Case& c : cases) {
+    Output(c.setup);
+    EXPECT_EQ(MoveText(LastMove), *c.lastMove ? c.lastMove : "a1a1") << c.setup;
+    EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, SideToMove, LastMove)) << c.setup;
+    Output("force");
+    for (const char* move : c.moves) {
+      const std::string out = Output((std::string("usermove ") + move).c_str());
+      ASSERT_EQ(out.find("Illegal"), std::string::npos) << c.setup << " " << move;
+      EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, SideToMove, LastMove)) << c.setup << " " << move;
+    }
+  }
+}
+
+// The game state that a take-back must bring back exactly.
+struct GameState {
+  Position pos;
+  Mailbox mailbox;
+  int side, ply;
+  Move lastMove;
+  std::vector<HashKey> keys;  // the game's KeyHistory slots 0 to GamePly
+  bool operator==(const GameState&) const = default;
+};
+
+GameState State() {
+  return {GamePosition, GameMailbox, SideToMove, GamePly, LastMove,
+          std::vector<HashKey>(KeyHistory.begin(), KeyHistory.begin() + GamePly + 1)};
+}
+
+// Random legal games (castling, promotions, captures and en passant occur)
+// taken back by "undo" and "remove": each earlier state comes back exactly,
+// and a take-back past the set-up changes nothing.
+TEST(TakeBacks, UndoAndRemoveRestoreEachEarlierState) {
+  InitBoardTables();
+  const char* setups[] = {
+      "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "setboard r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "setboard rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
+  };
+  uint32_t seed = 2024;
+  for (const char* setup : setups) {
+    for (int game = 0; game < 10; ++game) {
+      Output(setup);
+      Output("force");
+      std::vector<GameState> states;  // by ply
+      for (int ply = 0;; ++ply) {
+        // The slot of the current position, as the front end writes it before a move.
+        KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
+        states.push_back(State());
+        if (ply == 60) break;
+        MoveList list;
+        const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, LastMove);
+        if (n == 0) break;
+        seed = seed * 1103515245u + 12345u;
+        const std::string move = MoveText(list[(seed >> 16) % uint32_t(n)]);
+        ASSERT_EQ(Output(("usermove " + move).c_str()).find("Illegal"), std::string::npos) << move;
+      }
+      // Back by "remove" while two half-moves are left, then by "undo".
+      while (GamePly > 0) {
+        const bool two = GamePly >= 2 && GamePly % 3 != 0;
+        EXPECT_EQ(Output(two ? "remove" : "undo"), "");
+        ASSERT_EQ(State(), states[GamePly]) << setup << " back to ply " << GamePly;
+      }
+      Output("undo");
+      Output("remove");
+      EXPECT_EQ(State(), states[0]);
+    }
+  }
 }
 
 }  // namespace

@@ -39,10 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t lineEnd = input.find('\n');
   const std::string_view fen = input.substr(0, lineEnd);
   FenPosition game;
+  // The key read holds an en-passant file only with the double step as
+  // lastMove, so it is the key from scratch, and stays so move by move.
   if (ReadFen(fen, WHITE, game) != FEN_READ) return 0;
-  // The key from the text may carry an en-passant file that LastMove cannot
-  // show; compare from-scratch keys from here on.
-  game.pos[HASH_KEY] = HashKeyOf(game.pos, game.side, NO_MOVE);
   CheckConsistent(game);
   std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
   while (!rest.empty()) {

@@ -30,6 +30,8 @@ everything after the first blank, trailing blanks included):
     $ N             expected exit status (default 0)
     file NAME PATH  copy PATH (relative to the transcript) into the working
                     directory as NAME before the run (e.g. a book.bin)
+    fifo NAME       make a named pipe NAME in the working directory, with no
+                    writer (opening it for reading blocks)
     timeout SECONDS the run's time limit (default 120): a guard against a
                     hung engine, never a speed check
     raw             do not check and skip the start-up banner
@@ -91,7 +93,8 @@ def parse(path, arch):
             if word == "---":
                 runs.append([])
                 continue
-            known = (">", ">|", ">*", "=", "=|", "~", "~*", "...", "...~", "!", "!~", "end", "$", "file", "timeout", "raw")
+            known = (">", ">|", ">*", "=", "=|", "~", "~*", "...", "...~", "!", "!~", "end", "$", "file", "fifo", "timeout",
+                     "raw")
             if word not in known:
                 raise TranscriptError(f"{path}:{number}: unknown directive {word!r}")
             runs[-1].append((number, word, text))
@@ -142,6 +145,8 @@ def check_run(engine, path, run):
             if word == "file":
                 name, _, source = text.partition(" ")
                 shutil.copyfile(os.path.join(base, source), os.path.join(work, name))
+            elif word == "fifo":
+                os.mkfifo(os.path.join(work, text))
             elif word == "$":
                 status = int(text)
             elif word == "timeout":

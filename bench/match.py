@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""A match of this engine against another xboard engine under the real
+xboard, without a window (xboard on its own Xvfb display).
+
+    bench/match.py [-n GAMES] [--tc CONTROL] [-j JOBS] [--engine PATH]
+                   [--opponent COMMAND] [--openings PGN] [--book BOOK]
+                   [--out DIR] [--timeout SECONDS]
+
+Examples:
+
+    bench/match.py -n 100 --tc 40/20 -j 8                    # against fairymax
+    bench/match.py -n 100 --tc 2+1 -j 8 --opponent "gnuchess -x"
+    bench/match.py -n 40 --tc 40/60 -j 8 --opponent "phalanx -l-"
+    bench/match.py -n 20 --tc 40/20 --engine build/engine-x86 --opponent build/engine-x64
+
+The games are played in pairs: each opening once with each colour. Opening k
+is the k-th game of the openings file (default tests/book/data/openings.pgn,
+32 lines of 16 plies) cut to 16 plies; the next rounds through the file cut
+it to 10, 6, 12 and 8 plies, so every pair starts from another position.
+Pairs run in parallel, JOBS at a time (default: half the processors), each
+in an xboard of its own, with its own HOME, working directories, PGN and
+debug log under DIR (default: a new directory match-YYYYmmdd-HHMMSS).
+
+CONTROL is one of:
+    M/S     M moves in S seconds, repeating (40/20, 40/60; S may be MM:SS)
+    B+I     B minutes (or MM:SS) for the game plus I seconds a move (2+1)
+    B       B minutes (or MM:SS) for the whole game (0:30)
+
+COMMAND is the opponent's command line (default /usr/games/fairymax); it
+must speak the xboard protocol (Debian: fairymax, "gnuchess -x", sjeng,
+"phalanx -l-"). --book gives our engine that book.bin (none by default, so
+that the openings decide).
+
+It prints, from our engine's side: wins, draws and losses; the score with its
+95% error margin (and the Elo difference it means); time forfeits, illegal
+moves (a game lost by one, or a move our engine refused) and crashes (an
+engine that exited, a game without a proper end, or an xboard that had to be
+stopped), each for our engine and the opponent; and how much of its
+remaining clock our engine's moves took: the median, the 99th percentile and
+the largest share, with the game and move. The share is read from xboard's
+debug log: from the "time" command sent before a move to our "move" reply.
+Exit status 1 when our engine forfeited on time, played or caused an
+illegal move, or crashed.
+
+Needs the Debian packages xboard and xvfb (and the opponent's package).
+"""
+import argparse
+import concurrent.futures
+import math
+import os
+import re
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "xboard"))
+from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, Display,  # noqa: E402
+                            ending, ensure_packages, exchange, move_shares, parse_pgn, read_lines, run_match)
+
+OUR_NAME = "Brenvar"
+CUTS = [16, 10, 6, 12, 8]
+
+
+def control_options(text):
+    """xboard's time-control options and the most seconds one side can use
+    in a game of 200 moves, for a control written as M/S, B+I or B."""
+    def seconds(t):
+        if ":" in t:
+            m, s = t.split(":", 1)
+            return float(m) * 60 + float(s)
+        return float(t)
+
+    def tc(secs):
+        return "%d:%02d" % (int(secs) // 60, int(secs) % 60)
+
+    m = re.fullmatch(r"(\d+)/([\d:.]+)", text)
+    if m:
+        moves, secs = int(m.group(1)), seconds(m.group(2))
+        return ["-mps", str(moves), "-tc", tc(secs)], secs * math.ceil(200 / moves)
+    m = re.fullmatch(r"([\d:.]+)(?:\+([\d.]+))?", text)
+    if m:
+        base = seconds(m.group(1)) * (60 if ":" not in m.group(1) else 1)
+        inc = float(m.group(2) or 0)
+        return ["-tc", tc(base), "-inc", ("%g" % inc)], base + 200 * inc
+    raise SystemExit("time control %r: write M/S (40/20), B+I (2+1) or B (0:30)" % text)
+
+
+def openings(path, pairs):
+    """The movetext of each pair's opening, cut to its number of plies."""
+    lines = []
+    for _, text in parse_pgn(path):
+        plies = [w for w in (re.sub(r"^\d+\.+", "", w) for w in text.split()) if w and not re.fullmatch(r"1-0|0-1|1/2-1/2|\*", w)]
+        if plies:
+            lines.append(plies)
+    if not lines:
+        raise SystemExit("no games in " + path)
+    chosen = []
+    for k in range(pairs):
+        plies = lines[k % len(lines)][:CUTS[(k // len(lines)) % len(CUTS)]]
+        numbered = []
+        for i, ply in enumerate(plies):
+            numbered.append(("%d. " % (i // 2 + 1) if i % 2 == 0 else "") + ply)
+        chosen.append(" ".join(numbered))
+    return chosen
+
+
+def play_pair(display, top, engine, opponent, opening, control, limit, book):
+    """One xboard run of two games from the same opening, colours swapped."""
+    os.makedirs(top, exist_ok=True)
+    pgn = os.path.join(top, "opening.pgn")
+    with open(pgn, "w") as f:
+        f.write('[Event "opening"]\n[Result "*"]\n\n%s *\n' % opening)
+    books = {"first": book} if book else {}
+    # Our engine is xboard's first engine in every run.
+    return run_match(display, os.path.join(top, "run"), engine, opponent, 2, control, limit, books,
+                     ["-lgf", pgn, "-lgi", "1"])
+
+
+def score_line(wins, draws, losses):
+    n = wins + draws + losses
+    if n == 0:
+        return "no games"
+    s = (wins + draws / 2) / n
+    var = (wins * (1 - s) ** 2 + draws * (0.5 - s) ** 2 + losses * s ** 2) / n
+    margin = 1.96 * math.sqrt(var / n)
+
+    def elo(p):
+        p = min(max(p, 1e-6), 1 - 1e-6)
+        return -400 * math.log10(1 / p - 1)
+
+    return "score %.1f%% +- %.1f%% (95%%), Elo %+.0f (%+.0f to %+.0f)" % (
+        100 * s, 100 * margin, elo(s), elo(s - margin), elo(s + margin))
+
+
+def judge(index, status, pgn, log_path, out, limit):
+    """What one pair left: per game (ours White?, result for us, ending), the
+    faults of each side, and the clock shares of our moves."""
+    games = parse_pgn(pgn)
+    log = read_lines(log_path)
+    faults = {"ours": {"time": [], "illegal": [], "crash": []}, "theirs": {"time": [], "illegal": [], "crash": []}}
+    results = []
+    where = "pair %d" % index
+    for number, (tags, text) in enumerate(games, 1):
+        names = (tags.get("White", ""), tags.get("Black", ""))
+        if names[0].startswith(OUR_NAME) != names[1].startswith(OUR_NAME):
+            ours_white = names[0].startswith(OUR_NAME)
+        else:
+            ours_white = number % 2 == 1  # the first engine has White in odd games
+        comment, result = ending(text)
+        label = "%s game %d: %s - %s {%s} %s" % (where, number, names[0], names[1], comment, result)
+        if result not in ("1-0", "0-1", "1/2-1/2"):
+            results.append(None)
+            faults["ours"]["crash"].append(label + " (no result)")
+            continue
+        ours = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[result]
+        ours = ours if ours_white else 1.0 - ours
+        results.append(ours)
+        loser = "ours" if ours == 0.0 else "theirs"
+        comment = comment or ""
+        if TIME_ENDING.search(comment):
+            faults[loser]["time"].append(label)
+        elif ILLEGAL_ENDING.search(comment):
+            faults[loser]["illegal"].append(label)
+        elif CRASH_ENDING.search(comment):
+            faults[loser]["crash"].append(label)
+    # xboard names the engine it lost as the first or the second chess
+    # program; ours is the first.
+    said = " ".join(read_lines(out))
+    blamed = "theirs" if "second chess program" in said and "first chess program" not in said else "ours"
+    if len(games) < 2 or status != 0:
+        faults[blamed]["crash"].append("%s: xboard status %d, %d games (%s)" % (where, status, len(games), out))
+    for line in read_lines(out) + log:
+        if "exited unexpectedly" in line:
+            faults["theirs" if "second" in line.lower() else "ours"]["crash"].append("%s: %s" % (where, line.strip()))
+    for direction, _, text in exchange(log, {"first"}):
+        if direction == "<" and text.startswith("Illegal move"):
+            faults["ours"]["illegal"].append("%s: our engine said %s" % (where, text))
+    shares = [(share, took, clock, where) for took, clock, share in move_shares(log, "first")]
+    return results, faults, shares
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("-n", "--games", type=int, default=20, help="games, an even number (default 20)")
+    parser.add_argument("--tc", default="40/20", help="time control: M/S, B+I or B (default 40/20)")
+    parser.add_argument("-j", "--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
+                        help="pairs of games played at once (default: half the processors)")
+    parser.add_argument("--engine", default=os.path.join(ROOT, "build", "engine-x64"), help="our engine")
+    parser.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command (default fairymax)")
+    parser.add_argument("--openings", default=os.path.join(ROOT, "tests", "book", "data", "openings.pgn"))
+    parser.add_argument("--book", help="a book.bin for our engine (default none)")
+    parser.add_argument("--out", help="directory for the games and logs (default match-DATE-TIME)")
+    parser.add_argument("--timeout", type=float, help="seconds a pair may take (default from the control)")
+    args = parser.parse_args()
+    if args.games < 2 or args.games % 2:
+        parser.error("the number of games must be even: each opening is played with both colours")
+    engine = os.path.abspath(args.engine)
+    if not os.access(engine, os.X_OK):
+        parser.error("no engine at %s (build first: cmake -S . -B build && cmake --build build)" % engine)
+    opponent = args.opponent
+    if os.path.exists(opponent.split()[0]):
+        opponent = os.path.abspath(opponent.split()[0]) + opponent[len(opponent.split()[0]):]
+    control, side_seconds = control_options(args.tc)
+    limit = args.timeout or 2 * 2 * side_seconds * 1.2 + 60
+    pairs = args.games // 2
+    lines = openings(args.openings, pairs)
+    out = os.path.abspath(args.out or time.strftime("match-%Y%m%d-%H%M%S"))
+    os.makedirs(out, exist_ok=True)
+    ensure_packages()
+
+    print("%s against %s at %s: %d games (%d openings, both colours), %d pairs at a time; files in %s" %
+          (engine, opponent, args.tc, args.games, pairs, min(args.jobs, pairs), out), flush=True)
+    display = Display(os.path.join(out, "xvfb.log"))
+    started = time.time()
+    results, shares = [], []
+    faults = {"ours": {"time": [], "illegal": [], "crash": []}, "theirs": {"time": [], "illegal": [], "crash": []}}
+    try:
+        display.start()
+        with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+            futures = {pool.submit(play_pair, display, os.path.join(out, "pair-%03d" % k), engine, opponent,
+                                   lines[k], control, limit, args.book): k for k in range(pairs)}
+            for future in concurrent.futures.as_completed(futures):
+                k = futures[future]
+                r, f, s = judge(k, *future.result(), limit)
+                results += r
+                shares += s
+                for side in faults:
+                    for kind in faults[side]:
+                        faults[side][kind] += f[side][kind]
+                done = [x for x in results if x is not None]
+                print("  pair %3d done: %s; so far +%d =%d -%d" % (
+                    k, " ".join({1.0: "1", 0.5: "=", 0.0: "0", None: "*"}[x] for x in r),
+                    done.count(1.0), done.count(0.5), done.count(0.0)), flush=True)
+    finally:
+        display.close()
+
+    done = [x for x in results if x is not None]
+    wins, draws, losses = done.count(1.0), done.count(0.5), done.count(0.0)
+    print()
+    print("%d games in %.0f s at %s against %s" % (len(results), time.time() - started, args.tc, opponent))
+    print("wins %d, draws %d, losses %d; %s" % (wins, draws, losses, score_line(wins, draws, losses)))
+    for kind, title in (("time", "time forfeits"), ("illegal", "illegal moves"), ("crash", "crashes")):
+        print("%s: ours %d, the opponent's %d" % (title, len(faults["ours"][kind]), len(faults["theirs"][kind])))
+        for side in ("ours", "theirs"):
+            for detail in faults[side][kind]:
+                print("    %s: %s" % (side, detail))
+    if shares:
+        ordered = sorted(s[0] for s in shares)
+        share, took, clock, where = max(shares)
+        print("share of the remaining clock per move (%d moves): median %.1f%%, 99th percentile %.1f%%, "
+              "largest %.1f%% (%d ms of %d ms, %s)" % (len(ordered), 100 * ordered[len(ordered) // 2],
+                                                       100 * ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))],
+                                                       100 * share, took, clock, where))
+    bad = sum(len(faults["ours"][kind]) for kind in faults["ours"])
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

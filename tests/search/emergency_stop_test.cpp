@@ -1,0 +1,127 @@
+// The emergency stop of a game's search: silent while iterations end on their
+// own, and when it fires the last finished iteration's move and score stand
+// and the position comes back untouched.
+#include <algorithm>
+#include <climits>
+#include <regex>
+
+#include "board/hash.h"
+#include "common/search_fixture.h"
+#include "search/timer.h"
+
+namespace {
+
+using EmergencyStopTest = SearchTest;
+
+// The thinking lines with their time field blanked (the only field that may
+// differ between two runs of the same search).
+std::vector<std::string> WithoutTimes(const RootRun& run) {
+  static const std::regex time(R"(^(\d+ -?\d+) \d+ )");
+  std::vector<std::string> lines;
+  for (const std::string& line : run.lines) lines.push_back(std::regex_replace(line, time, "$1 _ "));
+  return lines;
+}
+
+// The last iteration line (depth, score, time, nodes, move), split into words.
+std::vector<std::string> LastLine(const RootRun& run) {
+  std::vector<std::string> words;
+  std::istringstream in(run.lines.back());
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A long endgame search (king and queen against king) and middle games.
+constexpr const char* KQK = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+constexpr const char* SILENT_CASES[][2] = {
+    {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "6"},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "5"},
+    {KQK, "8"},
+};
+
+TEST_F(EmergencyStopTest, SearchesThatEndOnTheirOwnAreTheSameWithAClock) {
+  for (const auto& c : SILENT_CASES) {
+    const int depth = std::stoi(c[1]);
+    RootRun runs[2];
+    uint32_t nodes[2];
+    int scores[2];
+    // Without a clock, then with the stop armed by a clock of 1000 s.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(TTResize(64));
+      KeyHistory.fill(0);
+      SetUpFen(c[0]);
+      EmergencyLimitMs = i == 0 ? -1 : EmergencyLimitFromClock(100000);
+      runs[i] = Root(depth);
+      nodes[i] = NodeCount;
+      scores[i] = LastScore;
+    }
+    EXPECT_EQ(runs[0].move, runs[1].move) << c[0];
+    EXPECT_EQ(nodes[0], nodes[1]) << c[0];
+    EXPECT_EQ(scores[0], scores[1]) << c[0];
+    EXPECT_EQ(WithoutTimes(runs[0]), WithoutTimes(runs[1])) << c[0];
+    EXPECT_EQ(LastLine(runs[0])[0], c[1]) << "every iteration ran: " << c[0];
+  }
+}
+
+TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
+  SetUpFen(KQK);
+  const Position pos = Board.pos;
+  const Mailbox mailbox = Board.mailbox;
+  EmergencyLimitMs = 100;  // with a budget of 1000 s, only the stop ends this search
+  const int64_t start = ProcessClockMs();
+  const RootRun stopped = Root(96);
+  const int64_t elapsed = ProcessClockMs() - start;
+  const int stoppedScore = LastScore;
+  EXPECT_LT(elapsed, 100 + 2000) << "the stop fired late";
+  EXPECT_EQ(Board.pos, pos);
+  EXPECT_EQ(Board.mailbox, mailbox);
+  EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, Board.side, NO_MOVE));
+
+  // The same search to the deepest depth it printed, without the stop: the
+  // stopped output is its beginning, and the stopped search returned the
+  // result of the last iteration it finished.
+  const int deepest = std::stoi(LastLine(stopped)[0]);
+  ASSERT_LT(deepest, 96);
+  ASSERT_TRUE(TTResize(64));
+  KeyHistory.fill(0);
+  SetUpFen(KQK);
+  EmergencyLimitMs = -1;
+  const RootRun full = Root(deepest);
+  const std::vector<std::string> a = WithoutTimes(stopped), b = WithoutTimes(full);
+  ASSERT_LE(a.size(), b.size());
+  ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "the stopped search printed what the full one did";
+  if (a.size() == b.size()) {
+    EXPECT_EQ(stopped.move, full.move) << "iteration " << deepest << " finished";
+    EXPECT_EQ(stoppedScore, LastScore);
+  } else {
+    // Iteration `deepest` was abandoned: its line is missing, the one before stands.
+    const std::string before = std::to_string(deepest - 1) + " ";
+    const auto line = std::find_if(b.rbegin(), b.rend(), [&](const std::string& l) { return l.rfind(before, 0) == 0; });
+    ASSERT_NE(line, b.rend());
+    RootRun previous;
+    previous.lines = {*line};
+    EXPECT_EQ(MoveText(stopped.move), LastLine(previous)[4]);
+    EXPECT_EQ(stoppedScore, std::stoi(LastLine(previous)[1]));
+  }
+}
+
+TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched) {
+  SetUpFen(KQK);
+  EmergencyLimitMs = 0;                          // due at once:
+  ClockPollCount = CLOCK_POLL_INTERVAL - 1;      // the first node reads the clock
+  const RootRun run = Root(96);
+  EXPECT_EQ(run.lines, std::vector<std::string>{"depth score time nodes move"});
+  MoveList list;
+  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  EXPECT_EQ(run.move, list[0]);
+  EXPECT_EQ(LastScore, -InfScore);
+}
+
+TEST_F(EmergencyStopTest, TheLimitIsAShareOfTheClock) {
+  EXPECT_EQ(EmergencyLimitFromClock(100), 1000 / EMERGENCY_SHARE_DIVISOR);
+  EXPECT_EQ(EmergencyLimitFromClock(6000), 60000 / EMERGENCY_SHARE_DIVISOR);
+  EXPECT_EQ(EmergencyLimitFromClock(0), 0);
+  EXPECT_EQ(EmergencyLimitFromClock(-150), 0);
+  EXPECT_GT(EmergencyLimitFromClock(INT_MAX), 0);
+}
+
+}  // namespace
