@@ -122,17 +122,7 @@ void InitBoardTables() {
 
 
 int IsSquareAttacked(const Position& pos, int by, int sq) {
-  const Bitboard a = pos[by];
-  const Bitboard occ = pos[WHITE] | pos[BLACK];
-  const Bitboard r = RookAttacks(sq, occ);
-  const Bitboard b = BishopAttacks(sq, occ);
-  if (a & pos[QUEEN] & (r | b)) return 1;
-  if (a & pos[ROOK] & r) return 1;
-  if (a & pos[BISHOP] & b) return 1;
-  if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return 1;
-  if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return 1;
-  if (a & pos[KING] & StepOrigins[STEP_KING][sq]) return 1;
-  return 0;
+  return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
 }
 
 int InCheck(const Position& pos, int side) {

@@ -44,16 +44,6 @@ Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ) {
   return pinned;
 }
 
-// True when `by` attacks sq on the given occupancy (the king's own square removed).
-bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
-  const Bitboard a = pos[by];
-  if (a & (pos[QUEEN] | pos[ROOK]) & RookAttacks(sq, occ)) return true;
-  if (a & (pos[QUEEN] | pos[BISHOP]) & BishopAttacks(sq, occ)) return true;
-  if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return true;
-  if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return true;
-  return (a & pos[KING] & StepOrigins[STEP_KING][sq]) != 0;
-}
-
 // Plays the move on the board, tests the mover's king and takes it back.
 bool LeavesKingSafe(GenContext& g, Move m) {
   MakeMove(g.pos, g.mailbox, m, g.side, WITHOUT_KEY, NO_MOVE);

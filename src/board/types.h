@@ -87,6 +87,10 @@ constexpr Move WithScore(Move m, int score) {
 // The same move with its rights field replaced by rights (0 to 15).
 constexpr Move WithRights(Move m, uint64_t rights) { return (m & ~MOVE_RIGHTS_MASK) | rights << RIGHTS_SHIFT; }
 constexpr bool SameMove(Move a, Move b) { return ((a ^ b) & MOVE_ID_MASK) == 0; }
+// A king move of two squares: castling.
+constexpr bool IsCastling(Move m) {
+  return MovePiece(m) == KING && (MoveTo(m) - MoveFrom(m) == 2 || MoveFrom(m) - MoveTo(m) == 2);
+}
 constexpr bool IsDoublePush(Move m) {
   return MovePiece(m) == PAWN && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16);
 }
