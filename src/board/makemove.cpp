@@ -26,6 +26,17 @@ static_assert(RIGHTS_KEPT[E1] == (15 & ~(CASTLE_WK | CASTLE_WQ)) && RIGHTS_KEPT[
 inline void SetSquare(Bitboard& b, int sq) { b |= SetMask[sq]; }
 inline void ClearSquare(Bitboard& b, int sq) { b &= ClearMask[sq]; }
 
+// Moves the castling rook of `side` from one square to another (there on
+// make, back on unmake).
+inline void ShiftRook(Position& pos, Mailbox& mailbox, int side, int from, int to) {
+  ClearSquare(pos[side], from);
+  ClearSquare(pos[ROOK], from);
+  mailbox[from] = EMPTY;
+  SetSquare(pos[side], to);
+  SetSquare(pos[ROOK], to);
+  mailbox[to] = ROOK;
+}
+
 // Castle rights after a move from `from` to `to`. A right is only ever set
 // while its king and rook stand at home (the set-up drops any other), so a
 // move from a king or rook home square is that king or rook leaving, and a
@@ -46,21 +57,11 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
 
   // 1. Castling moves the rook first; the king moves in step 3.
   int rookFrom = -1, rookTo = -1;
-  if (piece == KING && to == from + 2) {
-    rookFrom = from + 3;
-    rookTo = to - 1;
-  } else if (piece == KING && to == from - 2) {
-    rookFrom = from - 4;
-    rookTo = to + 1;
+  if (IsCastling(move)) {
+    rookFrom = CastlingRookFrom(from, to);
+    rookTo = CastlingRookTo(from, to);
   }
-  if (rookFrom >= 0) {
-    ClearSquare(own, rookFrom);
-    ClearSquare(pos[ROOK], rookFrom);
-    mailbox[rookFrom] = EMPTY;
-    SetSquare(own, rookTo);
-    SetSquare(pos[ROOK], rookTo);
-    mailbox[rookTo] = ROOK;
-  }
+  if (rookFrom >= 0) ShiftRook(pos, mailbox, side, rookFrom, rookTo);
   // 2. The captured piece leaves capsq (behind `to` for en passant).
   if (captured != EMPTY) {
     mailbox[capsq] = EMPTY;
@@ -99,21 +100,7 @@ void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate 
   Bitboard& own = pos[side];
 
   // 1. The castling rook goes back to its corner.
-  if (piece == KING && to == from + 2) {
-    ClearSquare(own, to - 1);
-    ClearSquare(pos[ROOK], to - 1);
-    mailbox[to - 1] = EMPTY;
-    SetSquare(own, from + 3);
-    SetSquare(pos[ROOK], from + 3);
-    mailbox[from + 3] = ROOK;
-  } else if (piece == KING && to == from - 2) {
-    ClearSquare(own, to + 1);
-    ClearSquare(pos[ROOK], to + 1);
-    mailbox[to + 1] = EMPTY;
-    SetSquare(own, from - 4);
-    SetSquare(pos[ROOK], from - 4);
-    mailbox[from - 4] = ROOK;
-  }
+  if (IsCastling(move)) ShiftRook(pos, mailbox, side, CastlingRookTo(from, to), CastlingRookFrom(from, to));
   // 2. The piece leaves `to`.
   ClearSquare(own, to);
   ClearSquare(pos[newpiece], to);

@@ -5,6 +5,7 @@
 #include "board/movegen.h"
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/makemove.h"
 #include "eval/values.h"
 
@@ -44,13 +45,8 @@ Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ) {
   return pinned;
 }
 
-// Plays the move on the board, tests the mover's king and takes it back.
-bool LeavesKingSafe(GenContext& g, Move m) {
-  MakeMove(g.pos, g.mailbox, m, g.side, WITHOUT_KEY, NO_MOVE);
-  const bool safe = !InCheck(g.pos, g.side);
-  UnmakeMove(g.pos, g.mailbox, m, g.side, WITHOUT_KEY, 0);
-  return safe;
-}
+// The exact test for the generator's candidates.
+inline bool LeavesKingSafe(GenContext& g, Move m) { return ::LeavesKingSafe(g.pos, g.mailbox, g.side, m); }
 
 // Appends m (with its ordering score when the list is to be sorted); without
 // a list it only counts. A list never takes more than MAX_MOVES: no position
@@ -135,28 +131,14 @@ void EnPassantMoves(GenContext& g, Move lastMove) {
   }
 }
 
-// Castling, king side first; the attack tests are its legality test.
+// Castling, king side first, by the generator's castling rule.
 void CastlingMoves(GenContext& g) {
-  const int home = g.side == WHITE ? 4 : 60;
-  const int k = g.kingSq;
-  if (k != home || g.inCheck) return;
-  const int by = !g.side;
-  const int kingSide = g.side == WHITE ? CASTLE_WK : CASTLE_BK;
-  const int queenSide = g.side == WHITE ? CASTLE_WQ : CASTLE_BQ;
-  if ((g.rights & kingSide) && g.mailbox[k + 1] == EMPTY && g.mailbox[k + 2] == EMPTY && g.mailbox[k + 3] == ROOK &&
-      !IsSquareAttacked(g.pos, by, k + 1) && !IsSquareAttacked(g.pos, by, k + 2) &&
-      !IsSquareAttacked(g.pos, by, k + 3)) {
-    const int score = SquareValue(g.side, KING, k) - SquareValue(g.side, KING, k + 2) +
-                      SquareValue(g.side, ROOK, k + 3) - SquareValue(g.side, ROOK, k + 1);
-    Append(g, PackMove(k, k + 2, k + 2, KING, KING, EMPTY, g.rights), score);
-  }
-  if ((g.rights & queenSide) && g.mailbox[k - 1] == EMPTY && g.mailbox[k - 2] == EMPTY &&
-      g.mailbox[k - 3] == EMPTY && g.mailbox[k - 4] == ROOK && !IsSquareAttacked(g.pos, by, k - 1) &&
-      !IsSquareAttacked(g.pos, by, k - 2) && !IsSquareAttacked(g.pos, by, k - 3) &&
-      !IsSquareAttacked(g.pos, by, k - 4)) {
-    const int score = SquareValue(g.side, KING, k) - SquareValue(g.side, KING, k - 2) +
-                      SquareValue(g.side, ROOK, k - 4) - SquareValue(g.side, ROOK, k - 1);
-    Append(g, PackMove(k, k - 2, k - 2, KING, KING, EMPTY, g.rights), score);
+  if (g.kingSq != KingHome(g.side) || g.inCheck) return;
+  for (const Castling& c : CASTLINGS[g.side]) {
+    if (!GeneratorAllowsCastling(g.pos, g.mailbox, g.side, c)) continue;
+    const int score = SquareValue(g.side, KING, c.kingFrom) - SquareValue(g.side, KING, c.kingTo) +
+                      SquareValue(g.side, ROOK, c.rookFrom) - SquareValue(g.side, ROOK, c.rookTo);
+    Append(g, PackMove(c.kingFrom, c.kingTo, c.kingTo, KING, KING, EMPTY, g.rights), score);
   }
 }
 
@@ -216,6 +198,13 @@ int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   return Generate(pos, mailbox, nullptr, side, lastMove, GEN_ALL, false);
 }
 
+bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move) {
+  MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
+  const bool safe = !InCheck(pos, side);
+  UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
+  return safe;
+}
+
 int CompareMoves(Move a, Move b) { return MoveScore(b) - MoveScore(a); }
 
 bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move move) {
@@ -224,7 +213,7 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
   if (piece < PAWN || piece > KING || int(mailbox[from]) != piece || !(pos[side] & SetMask[from])) return false;
   if (MoveRights(move) != int(pos[CASTLE_RIGHTS] & 15)) return false;
   // Castling and en passant are rare: compare against the generator's own list.
-  const bool castling = piece == KING && (to - from == 2 || from - to == 2);
+  const bool castling = IsCastling(move);
   const bool enPassant = piece == PAWN && capsq != to;
   if (castling || enPassant) {
     MoveList list;
@@ -241,8 +230,5 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;
   if (newpiece != ((piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece)) return false;
   if (!(Targets(g, piece, from, GEN_ALL) & ~g.own & SetMask[to])) return false;
-  MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
-  const bool safe = !InCheck(pos, side);
-  UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
-  return safe;
+  return LeavesKingSafe(g, move);
 }

@@ -189,10 +189,7 @@ bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
   const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
-    MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, NO_MOVE);
-    const int attacked = InCheck(pos, side);
-    UnmakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, 0);
-    if (!attacked) return true;
+    if (LeavesKingSafe(pos, mailbox, side, list[i])) return true;
   }
   return false;
 }

@@ -56,7 +56,7 @@ Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int 
   if (text.size() == 5 && (!promotes || PromotionPiece(text[4]) == 0)) return NO_MOVE;
 
   // Castling by the rules of chess, which test fewer squares than the generator does.
-  if (piece == KING && (to == from + 2 || to == from - 2)) {
+  if (IsCastling(parsed)) {
     const bool home = from == KingHome(side);
     return home && ChessAllowsCastling(pos, mailbox, side, CASTLINGS[side][WingOf(from, to)]) ? parsed : NO_MOVE;
   }
