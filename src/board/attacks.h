@@ -20,17 +20,19 @@ enum StepGroup : int {
 constexpr int ROOK_TABLE_SIZE = 102400;
 constexpr int BISHOP_TABLE_SIZE = 5248;
 
-extern std::array<Bitboard, 64> RookMask, BishopMask;
-extern std::array<int32_t, 64> RookShift, BishopShift;
+// Constant tables, built at compile time.
+extern const std::array<Bitboard, 64> RookMask, BishopMask;
+extern const std::array<int32_t, 64> RookShift, BishopShift;
 extern const std::array<uint64_t, 64> RookMagic, BishopMagic;
-extern std::array<int32_t, 64> RookOffset, BishopOffset;
-extern std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
-extern std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+extern const std::array<int32_t, 64> RookOffset, BishopOffset;
+extern const std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
+extern const std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
 // StepTargets[group][sq]: squares a piece of the group reaches from sq.
 // StepOrigins[group][sq]: squares from which a piece of the group reaches sq.
-extern std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigins;
+extern const std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigins;
 
-// Fills the slider tables, then the step tables. Called once at start.
+// The start-up step of the tables: they are compile-time constants, so there
+// is nothing left to fill; kept so that start-up reads in its fixed order.
 void InitBoardTables();
 
 // Slider attacks by stepping the rays (bishop or rook), stopping after the
