@@ -157,17 +157,18 @@ Bitboard RayAttacks(int sq, Bitboard occ, bool bishop) {
 // at start, which keeps the process ready before its first prompt.
 void InitBoardTables() {}
 
+// The step pieces are tested first and a slider's attacks are looked up only
+// when the side has sliders of that kind; the answer is the same as testing
+// queens, rooks, bishops, knights, pawns and king in turn.
 int IsSquareAttacked(const Position& pos, int by, int sq) {
   const Bitboard a = pos[by];
-  const Bitboard occ = pos[WHITE] | pos[BLACK];
-  const Bitboard r = RookAttacks(sq, occ);
-  const Bitboard b = BishopAttacks(sq, occ);
-  if (a & pos[QUEEN] & (r | b)) return 1;
-  if (a & pos[ROOK] & r) return 1;
-  if (a & pos[BISHOP] & b) return 1;
   if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return 1;
   if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return 1;
   if (a & pos[KING] & StepOrigins[STEP_KING][sq]) return 1;
+  const Bitboard occ = pos[WHITE] | pos[BLACK];
+  const Bitboard rookLike = a & (pos[ROOK] | pos[QUEEN]), bishopLike = a & (pos[BISHOP] | pos[QUEEN]);
+  if ((rookLike & RookAttacks(sq, 0)) && (rookLike & RookAttacks(sq, occ))) return 1;
+  if ((bishopLike & BishopAttacks(sq, 0)) && (bishopLike & BishopAttacks(sq, occ))) return 1;
   return 0;
 }
 

@@ -1,7 +1,10 @@
 // Legal move generation. Candidates come from the attack tables; a candidate
-// is kept when the mover's king is not attacked after it. Moves of unpinned
-// pieces while not in check need no test; everything else (king moves, pinned
-// pieces, evasions, en passant) is tested exactly.
+// is kept when the mover's king is not attacked after it. That is decided
+// from the position for every move but en passant, which is played on the
+// board and tested: pinned pieces keep to their pin line, a side in check
+// captures or blocks the single checker, and king moves are tested for attack
+// with the king off the board. The kept moves and their order are those of
+// playing every candidate and testing the king.
 #include "board/movegen.h"
 
 #include "board/attacks.h"
@@ -23,37 +26,55 @@ struct GenContext {
   Bitboard occ, own, enemy;
   int kingSq;
   bool inCheck;
-  Bitboard pinned;  // own pieces that may be pinned to the king
+  Bitboard pinned;   // own pieces standing alone between the king and an enemy slider
+  Bitboard evasion;  // in check: the squares a piece other than the king may move to
   Move* out;
   int count;
   bool scored;
 };
 
+// The squares strictly between two squares on one line, given that the
+// squares between are empty in occ and `rookLine` tells the kind of line.
+inline Bitboard Between(int a, int b, Bitboard occ, bool rookLine) {
+  return rookLine ? RookAttacks(a, occ) & RookAttacks(b, occ) : BishopAttacks(a, occ) & BishopAttacks(b, occ);
+}
+
 // Own pieces standing alone between the king and an enemy slider on a line.
-Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ) {
+Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ, Bitboard r1, Bitboard b1) {
   const Bitboard own = pos[side], enemy = pos[!side];
   Bitboard pinned = 0;
   const Bitboard rookLike = enemy & (pos[ROOK] | pos[QUEEN]);
   const Bitboard bishopLike = enemy & (pos[BISHOP] | pos[QUEEN]);
-  const Bitboard r1 = RookAttacks(kingSq, occ);
-  for (Bitboard p = RookAttacks(kingSq, occ & ~(r1 & own)) & ~r1 & rookLike; p; p &= p - 1) {
-    pinned |= RookAttacks(BitScan(p), occ) & r1 & own;
+  // Only a slider on an open-board line through the king can pin.
+  if (rookLike & RookAttacks(kingSq, 0)) {
+    for (Bitboard p = RookAttacks(kingSq, occ & ~(r1 & own)) & ~r1 & rookLike; p; p &= p - 1) {
+      pinned |= RookAttacks(BitScan(p), occ) & r1 & own;
+    }
   }
-  const Bitboard b1 = BishopAttacks(kingSq, occ);
-  for (Bitboard p = BishopAttacks(kingSq, occ & ~(b1 & own)) & ~b1 & bishopLike; p; p &= p - 1) {
-    pinned |= BishopAttacks(BitScan(p), occ) & b1 & own;
+  if (bishopLike & BishopAttacks(kingSq, 0)) {
+    for (Bitboard p = BishopAttacks(kingSq, occ & ~(b1 & own)) & ~b1 & bishopLike; p; p &= p - 1) {
+      pinned |= BishopAttacks(BitScan(p), occ) & b1 & own;
+    }
   }
   return pinned;
+}
+
+// The line through the king and a piece pinned to it, the piece's own square
+// included: the only squares the pinned piece may move to.
+inline Bitboard PinLine(int kingSq, int from) {
+  const bool rookLine = FileOf(kingSq) == FileOf(from) || RankOf(kingSq) == RankOf(from);
+  return (rookLine ? RookAttacks(kingSq, 0) & RookAttacks(from, 0) : BishopAttacks(kingSq, 0) & BishopAttacks(from, 0)) |
+         SetMask[from];
 }
 
 // True when `by` attacks sq on the given occupancy (the king's own square removed).
 bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
   const Bitboard a = pos[by];
-  if (a & (pos[QUEEN] | pos[ROOK]) & RookAttacks(sq, occ)) return true;
-  if (a & (pos[QUEEN] | pos[BISHOP]) & BishopAttacks(sq, occ)) return true;
   if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return true;
   if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return true;
-  return (a & pos[KING] & StepOrigins[STEP_KING][sq]) != 0;
+  if (a & pos[KING] & StepOrigins[STEP_KING][sq]) return true;
+  if (a & (pos[QUEEN] | pos[ROOK]) & RookAttacks(sq, occ)) return true;
+  return (a & (pos[QUEEN] | pos[BISHOP]) & BishopAttacks(sq, occ)) != 0;
 }
 
 // Plays the move on the board, tests the mover's king and takes it back.
@@ -108,27 +129,32 @@ inline Bitboard Targets(const GenContext& g, int piece, int from, int kind) {
   }
 }
 
-// The moves of every own piece, pawns first, lowest squares first.
+// The moves of every own piece, pawns first, lowest squares first. A piece
+// other than the king keeps the targets that leave its king safe: along its
+// pin line when pinned, onto the checker or between it and the king when in
+// check (none in double check). The king's targets are tested for attack with
+// the king taken off the board.
 void PieceMoves(GenContext& g, int kind) {
   const Bitboard allowed = kind == GEN_ALL ? ~g.own : kind == GEN_CAPTURES ? g.enemy : ~g.occ;
   const Bitboard lastRank = g.side == WHITE ? RANK_8 : RANK_1;
+  const Bitboard pieceAllowed = allowed & g.evasion;
   for (int piece = PAWN; piece <= KING; ++piece) {
     for (Bitboard pieces = g.own & g.pos[piece]; pieces; pieces &= pieces - 1) {
       const int from = BitScan(pieces);
-      const bool mustTest = g.inCheck || piece == KING || (g.pinned & SetMask[from]);
+      Bitboard targets;
+      if (piece == KING) {
+        targets = Targets(g, piece, from, kind) & allowed;
+      } else {
+        targets = Targets(g, piece, from, kind) & pieceAllowed;
+        if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
+      }
       const Bitboard kingOcc = g.occ & ClearMask[from];
-      for (Bitboard t = Targets(g, piece, from, kind) & allowed; t; t &= t - 1) {
+      for (Bitboard t = targets; t; t &= t - 1) {
         const int to = BitScan(t);
+        if (piece == KING && AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
         const int captured = int(g.mailbox[to]);
         const int newpiece = (piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece;
         const Move m = PackMove(from, to, to, piece, newpiece, captured, g.rights);
-        if (mustTest) {
-          if (piece == KING && !g.inCheck) {
-            if (AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
-          } else if (!LeavesKingSafe(g, m)) {
-            continue;
-          }
-        }
         Append(g, m, g.scored ? OrderScore(g, from, to, piece, newpiece, captured) : 0);
       }
     }
@@ -191,11 +217,29 @@ void SortMoves(Move* list, int n) {
 // The generator's view of the position: occupancy, king, check and pins.
 GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, bool scored) {
   const Bitboard occ = pos[WHITE] | pos[BLACK];
+  const Bitboard enemy = pos[!side];
   const int kingSq = BitScan(pos[side] & pos[KING]);
-  const bool inCheck = InCheck(pos, side) != 0;
-  const Bitboard pinned = PinnedPieces(pos, side, kingSq, occ);
-  return GenContext{pos, mailbox, side, pos[CASTLE_RIGHTS], occ, pos[side], pos[!side], kingSq, inCheck, pinned,
-                    out, 0, scored};
+  const Bitboard r1 = RookAttacks(kingSq, occ), b1 = BishopAttacks(kingSq, occ);
+  const Bitboard rookCheckers = r1 & enemy & (pos[ROOK] | pos[QUEEN]);
+  const Bitboard bishopCheckers = b1 & enemy & (pos[BISHOP] | pos[QUEEN]);
+  const Bitboard checkers =
+      rookCheckers | bishopCheckers |
+      (enemy & ((pos[KNIGHT] & StepOrigins[STEP_KNIGHT][kingSq]) |
+                (pos[PAWN] & StepOrigins[side == WHITE ? STEP_BLACK_CAPTURE : STEP_WHITE_CAPTURE][kingSq]) |
+                (pos[KING] & StepOrigins[STEP_KING][kingSq])));
+  Bitboard evasion = ~Bitboard(0);
+  if (checkers) {
+    if (checkers & (checkers - 1)) {
+      evasion = 0;  // double check: only the king moves
+    } else {
+      const int c = BitScan(checkers);
+      evasion = checkers;
+      if (rookCheckers | bishopCheckers) evasion |= Between(kingSq, c, occ, rookCheckers != 0);
+    }
+  }
+  const Bitboard pinned = PinnedPieces(pos, side, kingSq, occ, r1, b1);
+  return GenContext{pos,    mailbox, side,    pos[CASTLE_RIGHTS], occ, pos[side], enemy, kingSq, checkers != 0,
+                    pinned, evasion, out,     0,                  scored};
 }
 
 // The generator behind the public entry points.
