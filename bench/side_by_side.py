@@ -111,16 +111,11 @@ def uci_info(lines):
     return None
 
 
-def run_ours(exe, seconds, workdir):
-    # The budget is a hundredth of the remaining time: 100 x S seconds on the clock.
+def over_positions(search_one):
+    """Total (nodes, seconds) of search_one(fen) over every position, or None if one fails."""
     total_nodes, total_seconds = 0, 0.0
     for fen in POSITIONS:
-        e = Engine([exe], workdir)
-        e.send("xboard", "protover 2", "new", "force", "setboard " + fen, "post",
-               "time %d" % int(seconds * 100 * 100), "otim 100000", "go")
-        out = e.until(lambda l: l.startswith("move "), seconds * 6 + 30)
-        e.close()
-        found = thinking(out)
+        found = search_one(fen)
         if found is None:
             return None
         total_nodes += found[0]
@@ -128,38 +123,40 @@ def run_ours(exe, seconds, workdir):
     return total_nodes, total_seconds
 
 
+def run_ours(exe, seconds, workdir):
+    # The budget is a hundredth of the remaining time: 100 x S seconds on the clock.
+    def one(fen):
+        e = Engine([exe], workdir)
+        e.send("xboard", "protover 2", "new", "force", "setboard " + fen, "post",
+               "time %d" % int(seconds * 100 * 100), "otim 100000", "go")
+        out = e.until(lambda l: l.startswith("move "), seconds * 6 + 30)
+        e.close()
+        return thinking(out)
+    return over_positions(one)
+
+
 def run_xboard(argv, seconds, workdir, setboard=True):
-    total_nodes, total_seconds = 0, 0.0
-    for fen in POSITIONS:
+    def one(fen):
         e = Engine(argv, workdir)
         e.send("xboard", "protover 2", pause=0.3)
         setup = ["setboard " + fen] if setboard else edit_commands(fen)
         e.send("new", "force", *setup, "post", "st %d" % seconds, "go", pause=0.1)
         out = e.until(lambda l: l.startswith("move ") or l.startswith("move:"), seconds * 4 + 20)
         e.close()
-        found = thinking(out)
-        if found is None:
-            return None
-        total_nodes += found[0]
-        total_seconds += found[1]
-    return total_nodes, total_seconds
+        return thinking(out)
+    return over_positions(one)
 
 
 def run_uci(argv, seconds, workdir):
-    total_nodes, total_seconds = 0, 0.0
-    for fen in POSITIONS:
+    def one(fen):
         e = Engine(argv, workdir)
         e.send("uci", "setoption name Threads value 1", "setoption name Hash value 64", "isready")
         e.until(lambda l: l == "readyok", 20)
         e.send("position fen " + fen, "go movetime %d" % int(seconds * 1000))
         out = e.until(lambda l: l.startswith("bestmove"), seconds * 4 + 20)
         e.close()
-        found = uci_info(out)
-        if found is None:
-            return None
-        total_nodes += found[0]
-        total_seconds += found[1]
-    return total_nodes, total_seconds
+        return uci_info(out)
+    return over_positions(one)
 
 
 def engines(build):
