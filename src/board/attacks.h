@@ -3,6 +3,7 @@
 // built on them (is a square attacked, is a king in check).
 #pragma once
 
+#include "board/build.h"
 #include "board/types.h"
 
 // Step-table groups.
@@ -45,7 +46,7 @@ Bitboard SliderMask(int sq, bool bishop);
 // gives the same index as a De Bruijn multiply-and-lookup, only faster; a
 // 32-bit build scans the two halves (a 64-bit scan there is a library call).
 inline int BitScan(Bitboard b) {
-  if constexpr (sizeof(void*) == 8) {
+  if constexpr (IS_64BIT) {
     return b ? __builtin_ctzll(b) : 0;
   } else {
     const uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
@@ -58,7 +59,7 @@ inline int PopCount(Bitboard b) {
 #if defined(__POPCNT__)
   return __builtin_popcountll(b);
 #else
-  if constexpr (sizeof(void*) == 8) {
+  if constexpr (IS_64BIT) {
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
     b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
