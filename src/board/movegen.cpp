@@ -103,62 +103,106 @@ inline int OrderScore(const GenContext& g, int from, int to, int piece, int newp
   return SquareValue(g.side, newpiece, to) - SquareValue(g.side, piece, from);
 }
 
+constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+
 // Target squares of one own piece before the kind restriction.
-inline Bitboard Targets(const GenContext& g, int piece, int from, int kind) {
-  switch (piece) {
-    case PAWN: {
-      Bitboard t = 0;
-      const Bitboard empty = ~g.occ;
-      if (kind != GEN_CAPTURES) {
-        const int push = g.side == WHITE ? from + 8 : from - 8;
-        const Bitboard single = StepTargets[g.side == WHITE ? STEP_WHITE_PUSH : STEP_BLACK_PUSH][from] & empty;
-        t |= single;
-        if (single && RankOf(from) == (g.side == WHITE ? 1 : 6)) {
-          const int dbl = g.side == WHITE ? push + 8 : push - 8;
-          t |= SetMask[dbl] & empty;
-        }
+template <int PIECE, int KIND>
+inline Bitboard Targets(const GenContext& g, int from) {
+  if constexpr (PIECE == PAWN) {
+    Bitboard t = 0;
+    const Bitboard empty = ~g.occ;
+    if constexpr (KIND != GEN_CAPTURES) {
+      const int push = g.side == WHITE ? from + 8 : from - 8;
+      const Bitboard single = StepTargets[g.side == WHITE ? STEP_WHITE_PUSH : STEP_BLACK_PUSH][from] & empty;
+      t |= single;
+      if (single && RankOf(from) == (g.side == WHITE ? 1 : 6)) {
+        const int dbl = g.side == WHITE ? push + 8 : push - 8;
+        t |= SetMask[dbl] & empty;
       }
-      if (kind != GEN_QUIETS) t |= StepTargets[g.side == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][from] & g.enemy;
-      return t;
     }
-    case KNIGHT: return StepTargets[STEP_KNIGHT][from];
-    case BISHOP: return BishopAttacks(from, g.occ);
-    case ROOK: return RookAttacks(from, g.occ);
-    case QUEEN: return RookAttacks(from, g.occ) | BishopAttacks(from, g.occ);
-    default: return StepTargets[STEP_KING][from];
+    if constexpr (KIND != GEN_QUIETS) {
+      t |= StepTargets[g.side == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][from] & g.enemy;
+    }
+    return t;
+  } else if constexpr (PIECE == KNIGHT) {
+    return StepTargets[STEP_KNIGHT][from];
+  } else if constexpr (PIECE == BISHOP) {
+    return BishopAttacks(from, g.occ);
+  } else if constexpr (PIECE == ROOK) {
+    return RookAttacks(from, g.occ);
+  } else if constexpr (PIECE == QUEEN) {
+    return RookAttacks(from, g.occ) | BishopAttacks(from, g.occ);
+  } else {
+    return StepTargets[STEP_KING][from];
   }
 }
 
-// The moves of every own piece, pawns first, lowest squares first. A piece
+// The run-time form of Targets, for the legality test of a single move.
+template <int KIND>
+Bitboard TargetsOf(const GenContext& g, int piece, int from) {
+  switch (piece) {
+    case PAWN: return Targets<PAWN, KIND>(g, from);
+    case KNIGHT: return Targets<KNIGHT, KIND>(g, from);
+    case BISHOP: return Targets<BISHOP, KIND>(g, from);
+    case ROOK: return Targets<ROOK, KIND>(g, from);
+    case QUEEN: return Targets<QUEEN, KIND>(g, from);
+    default: return Targets<KING, KIND>(g, from);
+  }
+}
+
+// The own pieces of one code that may have a move of the kind: for captures,
+// only pawns standing diagonally behind an enemy piece.
+template <int PIECE, int KIND>
+inline Bitboard Movers(const GenContext& g) {
+  const Bitboard pieces = g.own & g.pos[PIECE];
+  if constexpr (PIECE == PAWN && KIND == GEN_CAPTURES) {
+    const Bitboard capturers = g.side == WHITE ? ((g.enemy & ~FILE_H) >> 7) | ((g.enemy & ~FILE_A) >> 9)
+                                               : ((g.enemy & ~FILE_A) << 7) | ((g.enemy & ~FILE_H) << 9);
+    return pieces & capturers;
+  } else {
+    return pieces;
+  }
+}
+
+// The moves of every own piece of one code, lowest squares first. A piece
 // other than the king keeps the targets that leave its king safe: along its
 // pin line when pinned, onto the checker or between it and the king when in
 // check (none in double check). The king's targets are tested for attack with
 // the king taken off the board.
-void PieceMoves(GenContext& g, int kind) {
-  const Bitboard allowed = kind == GEN_ALL ? ~g.own : kind == GEN_CAPTURES ? g.enemy : ~g.occ;
+template <int PIECE, int KIND>
+void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = g.side == WHITE ? RANK_8 : RANK_1;
-  const Bitboard pieceAllowed = allowed & g.evasion;
-  for (int piece = PAWN; piece <= KING; ++piece) {
-    for (Bitboard pieces = g.own & g.pos[piece]; pieces; pieces &= pieces - 1) {
-      const int from = BitScan(pieces);
-      Bitboard targets;
-      if (piece == KING) {
-        targets = Targets(g, piece, from, kind) & allowed;
-      } else {
-        targets = Targets(g, piece, from, kind) & pieceAllowed;
-        if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
+  for (Bitboard pieces = Movers<PIECE, KIND>(g); pieces; pieces &= pieces - 1) {
+    const int from = BitScan(pieces);
+    Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
+    if constexpr (PIECE != KING) {
+      targets &= g.evasion;
+      if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
+    }
+    const Bitboard kingOcc = g.occ & ClearMask[from];
+    for (Bitboard t = targets; t; t &= t - 1) {
+      const int to = BitScan(t);
+      if constexpr (PIECE == KING) {
+        if (AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
       }
-      const Bitboard kingOcc = g.occ & ClearMask[from];
-      for (Bitboard t = targets; t; t &= t - 1) {
-        const int to = BitScan(t);
-        if (piece == KING && AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
-        const int captured = int(g.mailbox[to]);
-        const int newpiece = (piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece;
-        const Move m = PackMove(from, to, to, piece, newpiece, captured, g.rights);
-        Append(g, m, g.scored ? OrderScore(g, from, to, piece, newpiece, captured) : 0);
-      }
+      const int captured = int(g.mailbox[to]);
+      const int newpiece = (PIECE == PAWN && (lastRank & SetMask[to])) ? QUEEN : PIECE;
+      const Move m = PackMove(from, to, to, PIECE, newpiece, captured, g.rights);
+      Append(g, m, g.scored ? OrderScore(g, from, to, PIECE, newpiece, captured) : 0);
     }
   }
+}
+
+// The moves of every own piece, pawns first.
+template <int KIND>
+void PieceMoves(GenContext& g) {
+  const Bitboard allowed = KIND == GEN_ALL ? ~g.own : KIND == GEN_CAPTURES ? g.enemy : ~g.occ;
+  PieceMovesOf<PAWN, KIND>(g, allowed);
+  PieceMovesOf<KNIGHT, KIND>(g, allowed);
+  PieceMovesOf<BISHOP, KIND>(g, allowed);
+  PieceMovesOf<ROOK, KIND>(g, allowed);
+  PieceMovesOf<QUEEN, KIND>(g, allowed);
+  PieceMovesOf<KING, KIND>(g, allowed);
 }
 
 // En-passant captures after a double push of the last move.
@@ -245,7 +289,13 @@ GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, boo
 // The generator behind the public entry points.
 int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, Move lastMove, int kind, bool scored) {
   GenContext g = MakeContext(pos, mailbox, side, out, scored);
-  PieceMoves(g, kind);
+  if (kind == GEN_ALL) {
+    PieceMoves<GEN_ALL>(g);
+  } else if (kind == GEN_CAPTURES) {
+    PieceMoves<GEN_CAPTURES>(g);
+  } else {
+    PieceMoves<GEN_QUIETS>(g);
+  }
   if (kind != GEN_QUIETS) EnPassantMoves(g, lastMove);
   if (kind != GEN_CAPTURES) CastlingMoves(g);
   if (scored) SortMoves(out, g.count);
@@ -298,7 +348,7 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
   if (capsq != to || int(mailbox[to]) != captured) return false;
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;
   if (newpiece != ((piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece)) return false;
-  if (!(Targets(g, piece, from, GEN_ALL) & ~g.own & SetMask[to])) return false;
+  if (!(TargetsOf<GEN_ALL>(g, piece, from) & ~g.own & SetMask[to])) return false;
   MakeMove(pos, mailbox, move, side, 0, NO_MOVE);
   const bool safe = !InCheck(pos, side);
   UnmakeMove(pos, mailbox, move, side, 0, 0);

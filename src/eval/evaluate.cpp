@@ -157,10 +157,11 @@ int PawnAndCountTerms(const Position& pos, int side, int pawnCount, int knights,
 }
 
 // True when `side` has a legal move: the legal-only generator lists one and
-// its first move that does not leave the king attacked is confirmed on the board.
+// its first move that does not leave the king attacked is confirmed on the
+// board. The list is left unsorted: only whether a move exists is read.
 bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
-  const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
+  const int count = ListLegalMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
     MakeMove(pos, mailbox, list[i], side, 0, NO_MOVE);
     const int attacked = InCheck(pos, side);
