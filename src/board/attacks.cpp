@@ -2,15 +2,20 @@
 // start, and the attack queries every other unit uses.
 #include "board/attacks.h"
 
-// Multipliers found by tools/find-magics.cpp for the shifts below; the test
-// tests/board/attacks_test.cpp proves each one indexes its square's subsets
-// without a harmful collision.
+// Multipliers found by tools/find-magics.cpp for the shifts below, one set
+// for each build's MagicIndex; the test tests/board/attacks_test.cpp proves,
+// in each build, that they index every square's subsets without a harmful
+// collision.
 // clang-format off
-constexpr std::array<uint64_t, 64> RookMagic = {
+constexpr std::array<uint64_t, 64> RookMagic = IS_64BIT ? std::array<uint64_t, 64>{
 #include "board/rook_magics.inc"
+} : std::array<uint64_t, 64>{
+#include "board/rook_magics32.inc"
 };
-constexpr std::array<uint64_t, 64> BishopMagic = {
+constexpr std::array<uint64_t, 64> BishopMagic = IS_64BIT ? std::array<uint64_t, 64>{
 #include "board/bishop_magics.inc"
+} : std::array<uint64_t, 64>{
+#include "board/bishop_magics32.inc"
 };
 // clang-format on
 
@@ -82,9 +87,8 @@ constexpr SliderLayout ROOK_LAYOUT = Layout(ROOK_RAY), BISHOP_LAYOUT = Layout(BI
 // The attack table of one slider kind, built at compile time. A slider's
 // attacks are the union of its four rays, each decided by the occupancy of
 // its own ray alone; so the rays are taken in two pairs, the subsets of one
-// pair enumerated inside the subsets of the other (carry-rippler), and since
-// the two parts of a subset share no bit, subset times multiplier is the sum
-// of the parts' products.
+// pair enumerated inside the subsets of the other (carry-rippler), and each
+// pair's attacks are computed once for all subsets of the other pair.
 template <int SIZE>
 constexpr std::array<Bitboard, SIZE> SliderTable(int firstRay, const SliderLayout& layout,
                                                  const std::array<uint64_t, 64>& magic) {
@@ -92,19 +96,19 @@ constexpr std::array<Bitboard, SIZE> SliderTable(int firstRay, const SliderLayou
   for (int s = 0; s < 64; ++s) {
     const int a0 = firstRay, a1 = firstRay + 1, b0 = firstRay + 2, b1 = firstRay + 3;
     const Bitboard maskA = RayMask(s, a0) | RayMask(s, a1), maskB = RayMask(s, b0) | RayMask(s, b1);
-    std::array<Bitboard, 64> attacksB{}, productB{};
+    std::array<Bitboard, 64> attacksB{}, subsetB{};
     int countB = 0;
     Bitboard subset = 0;
     do {
       attacksB[countB] = RayWalk(s, b0, subset) | RayWalk(s, b1, subset);
-      productB[countB++] = subset * magic[s];
+      subsetB[countB++] = subset;
       subset = (subset - maskB) & maskB;
     } while (subset != 0);
     do {
       const Bitboard attacksA = RayWalk(s, a0, subset) | RayWalk(s, a1, subset);
-      const uint64_t productA = subset * magic[s];
       for (int j = 0; j < countB; ++j) {
-        table[layout.offset[s] + int((productA + productB[j]) >> layout.shift[s])] = attacksA | attacksB[j];
+        const int index = MagicIndex(subset | subsetB[j], ~Bitboard(0), magic[s], layout.shift[s]);
+        table[layout.offset[s] + index] = attacksA | attacksB[j];
       }
       subset = (subset - maskA) & maskA;
     } while (subset != 0);

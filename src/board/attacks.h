@@ -78,11 +78,26 @@ inline int PopCount(Bitboard b) {
 #endif
 }
 
+// The index of an occupancy in its square's block: (occ AND mask) times the
+// multiplier, modulo 2 to the 64, shifted right by shift. A 32-bit build,
+// where a 64-bit multiply and shift take many instructions, folds the halves
+// instead: the low half times the multiplier's low word, XOR the high half
+// times its high word, the top bits of that 32-bit word (its own multipliers,
+// found for exactly this index; the attack sets are the same).
+constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift) {
+  const Bitboard relevant = occ & mask;
+  if constexpr (IS_64BIT) {
+    return int((relevant * magic) >> shift);
+  } else {
+    return int((uint32_t(relevant) * uint32_t(magic) ^ uint32_t(relevant >> 32) * uint32_t(magic >> 32)) >> (shift - 32));
+  }
+}
+
 inline Bitboard RookAttacks(int sq, Bitboard occ) {
-  return RookTable[RookOffset[sq] + int(((occ & RookMask[sq]) * RookMagic[sq]) >> RookShift[sq])];
+  return RookTable[RookOffset[sq] + MagicIndex(occ, RookMask[sq], RookMagic[sq], RookShift[sq])];
 }
 inline Bitboard BishopAttacks(int sq, Bitboard occ) {
-  return BishopTable[BishopOffset[sq] + int(((occ & BishopMask[sq]) * BishopMagic[sq]) >> BishopShift[sq])];
+  return BishopTable[BishopOffset[sq] + MagicIndex(occ, BishopMask[sq], BishopMagic[sq], BishopShift[sq])];
 }
 
 // 1 when a piece of colour `by` attacks sq, else 0.
