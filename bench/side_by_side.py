@@ -84,7 +84,7 @@ class Engine:
     def close(self, quit_line="quit"):
         try:
             self.send(quit_line)
-            self.proc.wait(timeout=5)
+            self.proc.wait(timeout=2)
         except (OSError, subprocess.TimeoutExpired):
             self.proc.kill()
             self.proc.wait()
@@ -141,7 +141,14 @@ def run_xboard(argv, seconds, workdir, setboard=True):
         e.send("xboard", "protover 2", pause=0.3)
         setup = ["setboard " + fen] if setboard else edit_commands(fen)
         e.send("new", "force", *setup, "post", "st %d" % seconds, "go", pause=0.1)
-        out = e.until(lambda l: l.startswith("move ") or l.startswith("move:"), seconds * 4 + 20)
+        moved = lambda l: l.startswith("move ") or l.startswith("move:")
+        out = e.until(moved, seconds * 1.5 + 2)
+        if not out or not moved(out[-1]):
+            # gnuchess does not always keep to "st": "?" asks for the move now
+            # (it may still finish its iteration first, and its output comes
+            # in bursts), and its own nodes and time are what count.
+            e.send("?")
+            out += e.until(moved, 60)
         e.close()
         return thinking(out)
     return over_positions(one)
