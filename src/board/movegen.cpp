@@ -179,6 +179,13 @@ void PieceMovesOf(GenContext& g, Bitboard allowed) {
       targets &= g.evasion;
       if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
     }
+    if constexpr (PIECE != KING) {
+      // Counting only: every target left is one legal move (promotions are to a queen alone).
+      if (g.out == nullptr) {
+        g.count += PopCount(targets);
+        continue;
+      }
+    }
     const Bitboard kingOcc = g.occ & ClearMask[from];
     for (Bitboard t = targets; t; t &= t - 1) {
       const int to = BitScan(t);
