@@ -9,7 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${2:-$root/build-fuzz}
 mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
-flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
+# The attack tables are computed by the compiler: clang needs more constant-
+# evaluation steps for them than it allows by default.
+flags="-std=c++20 -g -O1 -fconstexpr-steps=33554432 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
 sources=$(ls "$root"/src/board/*.cpp "$root"/src/eval/*.cpp "$root"/src/search/*.cpp "$root"/src/book/*.cpp \
   "$root"/src/frontend/*.cpp | grep -v '/frontend/main\.cpp$')
 status=0

@@ -12,15 +12,21 @@ namespace {
 // Evaluate's score in 16 bits, turned to the side to move (-30000 when the
 // mate test finds no legal move).
 inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) {
-  const int e = int16_t(Evaluate(pos, mailbox, side, mateTest));
+  const int e = int16_t(EvaluateWithSums(pos, mailbox, side, mateTest, SearchSums));
   return side == BLACK ? int16_t(-e) : e;
 }
 
 }  // namespace
 
+// The entry point: the sums of pos from scratch, then the node.
+int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
+  SearchSums = EvalSumsOf(pos);
+  return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+}
+
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
-int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
+int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
   alpha = int16_t(alpha);
   beta = int16_t(beta);
 
@@ -57,9 +63,9 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {
     const Move capture = list[i];
-    MakeMove(pos, mailbox, capture, side, 1, lastMove);
-    const int s = -int(int16_t(Quiesce(pos, mailbox, !side, capture, -beta, -alpha, countNodes)));
-    UnmakeMove(pos, mailbox, capture, side, 1, key);
+    const EvalSums sums = SearchMake(pos, mailbox, capture, side, lastMove);
+    const int s = -int(int16_t(QuiesceNode(pos, mailbox, !side, capture, -beta, -alpha, countNodes)));
+    SearchUnmake(pos, mailbox, capture, side, key, sums);
     if (s >= beta) return int16_t(s);
     if (s > alpha) alpha = s;
   }
