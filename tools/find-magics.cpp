@@ -1,8 +1,12 @@
 // Finds magic multipliers for the rook and bishop tables and prints them as
-// the two include files of src/board (four values a line). Deterministic: a
+// the include files of src/board (four values a line). Deterministic: a
 // fixed-seed generator, so a rerun prints the same values.
 //   find-magics rook > src/board/rook_magics.inc
 //   find-magics bishop > src/board/bishop_magics.inc
+// The 32-bit build folds the two halves of the occupancy instead of one 64-bit
+// multiply (see MagicIndex in src/board/attacks.h), with multipliers of its own:
+//   find-magics rook32 > src/board/rook_magics32.inc
+//   find-magics bishop32 > src/board/bishop_magics32.inc
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -24,11 +28,17 @@ uint64_t Random() {
 // Sparse candidates find magics much faster than uniform ones.
 uint64_t SparseRandom() { return Random() & Random() & Random(); }
 
+// The index of a subset under a multiplier: one 64-bit product, or the
+// folded 32-bit products of the two halves.
+size_t IndexOf(Bitboard subset, uint64_t magic, int bits, bool folded) {
+  if (!folded) return size_t((subset * magic) >> (64 - bits));
+  return size_t((uint32_t(subset) * uint32_t(magic) ^ uint32_t(subset >> 32) * uint32_t(magic >> 32)) >> (32 - bits));
+}
+
 // A multiplier for sq: any two subsets with different attack sets get different indices.
-uint64_t FindMagic(int sq, bool bishop) {
+uint64_t FindMagic(int sq, bool bishop, bool folded) {
   const Bitboard mask = SliderMask(sq, bishop);
   const int n = PopCount(mask);
-  const int shift = 64 - n;
   std::vector<Bitboard> subsets, attacks;
   Bitboard subset = 0;
   do {  // every subset of the mask (carry-rippler)
@@ -40,10 +50,10 @@ uint64_t FindMagic(int sq, bool bishop) {
   std::vector<int> stamp(size_t(1) << n, -1);
   for (int attempt = 0;; ++attempt) {
     const uint64_t magic = SparseRandom();
-    if (PopCount((mask * magic) & 0xff00000000000000ULL) < 6) continue;
+    if (!folded && PopCount((mask * magic) & 0xff00000000000000ULL) < 6) continue;
     bool ok = true;
     for (size_t i = 0; i < subsets.size() && ok; ++i) {
-      const size_t index = (subsets[i] * magic) >> shift;
+      const size_t index = IndexOf(subsets[i], magic, n, folded);
       if (stamp[index] != attempt) {
         stamp[index] = attempt;
         used[index] = attacks[i];
@@ -58,13 +68,19 @@ uint64_t FindMagic(int sq, bool bishop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || (std::strcmp(argv[1], "rook") != 0 && std::strcmp(argv[1], "bishop") != 0)) {
-    std::fprintf(stderr, "usage: find-magics rook|bishop\n");
+  const char* kinds[] = {"rook", "bishop", "rook32", "bishop32"};
+  int kind = -1;
+  for (int k = 0; k < 4 && argc == 2; ++k) {
+    if (std::strcmp(argv[1], kinds[k]) == 0) kind = k;
+  }
+  if (kind < 0) {
+    std::fprintf(stderr, "usage: find-magics rook|bishop|rook32|bishop32\n");
     return 2;
   }
-  const bool bishop = std::strcmp(argv[1], "bishop") == 0;
+  const bool bishop = kind % 2 == 1, folded = kind >= 2;
   for (int sq = 0; sq < 64; ++sq) {
-    std::printf("0x%016llxULL,%s", static_cast<unsigned long long>(FindMagic(sq, bishop)), sq % 4 == 3 ? "\n" : " ");
+    std::printf("0x%016llxULL,%s", static_cast<unsigned long long>(FindMagic(sq, bishop, folded)),
+                sq % 4 == 3 ? "\n" : " ");
   }
   return 0;
 }

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Installs the Debian packages a task needs, when they are missing.
 #
-#   tools/setup.sh build|test
+#   tools/setup.sh build|test|bench
 #
 # The package names come from tools/packages/<task>.txt, one a line ("#"
-# starts a comment); "test" also installs everything of "build". To need a
+# starts a comment); "test" and "bench" also install everything of "build". To need a
 # new package, add its name to the list.
 set -euo pipefail
 
@@ -13,7 +13,8 @@ task="${1:-build}"
 case "$task" in
   build) lists=("$here/packages/build.txt") ;;
   test) lists=("$here/packages/build.txt" "$here/packages/test.txt") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  bench) lists=("$here/packages/build.txt" "$here/packages/bench.txt") ;;
+  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

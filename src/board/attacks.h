@@ -21,17 +21,19 @@ enum StepGroup : int {
 constexpr int ROOK_TABLE_SIZE = 102400;
 constexpr int BISHOP_TABLE_SIZE = 5248;
 
-extern std::array<Bitboard, 64> RookMask, BishopMask;
-extern std::array<int32_t, 64> RookShift, BishopShift;
+// Constant tables, built at compile time.
+extern const std::array<Bitboard, 64> RookMask, BishopMask;
+extern const std::array<int32_t, 64> RookShift, BishopShift;
 extern const std::array<uint64_t, 64> RookMagic, BishopMagic;
-extern std::array<int32_t, 64> RookOffset, BishopOffset;
-extern std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
-extern std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+extern const std::array<int32_t, 64> RookOffset, BishopOffset;
+extern const std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
+extern const std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
 // StepTargets[group][sq]: squares a piece of the group reaches from sq.
 // StepOrigins[group][sq]: squares from which a piece of the group reaches sq.
-extern std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigins;
+extern const std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigins;
 
-// Fills the slider tables, then the step tables. Called once at start.
+// The start-up step of the tables: they are compile-time constants, so there
+// is nothing left to fill; kept so that start-up reads in its fixed order.
 void InitBoardTables();
 
 // Slider attacks by stepping the rays (bishop or rook), stopping after the
@@ -76,11 +78,26 @@ inline int PopCount(Bitboard b) {
 #endif
 }
 
+// The index of an occupancy in its square's block: (occ AND mask) times the
+// multiplier, modulo 2 to the 64, shifted right by shift. A 32-bit build,
+// where a 64-bit multiply and shift take many instructions, folds the halves
+// instead: the low half times the multiplier's low word, XOR the high half
+// times its high word, the top bits of that 32-bit word (its own multipliers,
+// found for exactly this index; the attack sets are the same).
+constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift) {
+  const Bitboard relevant = occ & mask;
+  if constexpr (IS_64BIT) {
+    return int((relevant * magic) >> shift);
+  } else {
+    return int((uint32_t(relevant) * uint32_t(magic) ^ uint32_t(relevant >> 32) * uint32_t(magic >> 32)) >> (shift - 32));
+  }
+}
+
 inline Bitboard RookAttacks(int sq, Bitboard occ) {
-  return RookTable[RookOffset[sq] + int(((occ & RookMask[sq]) * RookMagic[sq]) >> RookShift[sq])];
+  return RookTable[RookOffset[sq] + MagicIndex(occ, RookMask[sq], RookMagic[sq], RookShift[sq])];
 }
 inline Bitboard BishopAttacks(int sq, Bitboard occ) {
-  return BishopTable[BishopOffset[sq] + int(((occ & BishopMask[sq]) * BishopMagic[sq]) >> BishopShift[sq])];
+  return BishopTable[BishopOffset[sq] + MagicIndex(occ, BishopMask[sq], BishopMagic[sq], BishopShift[sq])];
 }
 
 // True when a piece of colour `by` attacks sq, the sliders looking through

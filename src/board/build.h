@@ -7,8 +7,9 @@
 //   in what the engines print.
 // - BitScan and PopCount (board/attacks.h): the 32-bit build works on the two
 //   32-bit halves of a Bitboard.
-// - SideScore (eval/evaluate.cpp): the 32-bit build walks each half of the
-//   board in 32-bit words.
+// - MagicIndex (board/attacks.h) and the magic multipliers (board/attacks.cpp):
+//   the 32-bit build folds the halves of an occupancy into one 32-bit product,
+//   with multipliers of its own; the attack sets are the same.
 // The last two change the speed only, never a result.
 #pragma once
 

@@ -82,14 +82,16 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
 
   if (!updateKey) return;
   uint64_t key = pos[HASH_KEY];
-  key ^= CastleRightsKey(int(rightsBefore & 15));
+  // The rights' keys before and after: a key per right, so only the rights
+  // that changed take part (nothing, for most moves).
+  const uint64_t rightsChanged = (rightsBefore ^ pos[CASTLE_RIGHTS]) & 15;
+  if (rightsChanged) key ^= CastleRightsKey(int(rightsChanged));
   key ^= TurnKey();  // the side-to-move term flips whichever side moved
   if (oldEnPassant) key ^= EnPassantKey(FileOf(MoveTo(lastMove)));
   if (rookFrom >= 0) key ^= PieceKey(PieceKind(side, ROOK), rookFrom) ^ PieceKey(PieceKind(side, ROOK), rookTo);
   key ^= PieceKey(PieceKind(side, piece), from);
   if (captured != EMPTY) key ^= PieceKey(PieceKind(other, captured), capsq);
   key ^= PieceKey(PieceKind(side, newpiece), to);
-  key ^= CastleRightsKey(int(pos[CASTLE_RIGHTS] & 15));
   if (HasEnPassantTerm(pos, other, move)) key ^= EnPassantKey(FileOf(to));
   pos[HASH_KEY] = key;
 }

@@ -1,7 +1,10 @@
 // Legal move generation. Candidates come from the attack tables; a candidate
-// is kept when the mover's king is not attacked after it. Moves of unpinned
-// pieces while not in check need no test; everything else (king moves, pinned
-// pieces, evasions, en passant) is tested exactly.
+// is kept when the mover's king is not attacked after it. That is decided
+// from the position for every move but en passant, which is played on the
+// board and tested: pinned pieces keep to their pin line, a side in check
+// captures or blocks the single checker, and king moves are tested for attack
+// with the king off the board. The kept moves and their order are those of
+// playing every candidate and testing the king.
 #include "board/movegen.h"
 
 #include "board/attacks.h"
@@ -22,27 +25,45 @@ struct GenContext {
   Bitboard occ, own, enemy;
   int kingSq;
   bool inCheck;
-  Bitboard pinned;  // own pieces that may be pinned to the king
+  Bitboard pinned;   // own pieces standing alone between the king and an enemy slider
+  Bitboard evasion;  // in check: the squares a piece other than the king may move to
   Move* out;
   int count;
   bool scored;
 };
 
+// The squares strictly between two squares on one line, given that the
+// squares between are empty in occ and `rookLine` tells the kind of line.
+inline Bitboard Between(int a, int b, Bitboard occ, bool rookLine) {
+  return rookLine ? RookAttacks(a, occ) & RookAttacks(b, occ) : BishopAttacks(a, occ) & BishopAttacks(b, occ);
+}
+
 // Own pieces standing alone between the king and an enemy slider on a line.
-Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ) {
+Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ, Bitboard r1, Bitboard b1) {
   const Bitboard own = pos[side], enemy = pos[!side];
   Bitboard pinned = 0;
   const Bitboard rookLike = enemy & (pos[ROOK] | pos[QUEEN]);
   const Bitboard bishopLike = enemy & (pos[BISHOP] | pos[QUEEN]);
-  const Bitboard r1 = RookAttacks(kingSq, occ);
-  for (Bitboard p = RookAttacks(kingSq, occ & ~(r1 & own)) & ~r1 & rookLike; p; p &= p - 1) {
-    pinned |= RookAttacks(BitScan(p), occ) & r1 & own;
+  // Only a slider on an open-board line through the king can pin.
+  if (rookLike & RookAttacks(kingSq, 0)) {
+    for (Bitboard p = RookAttacks(kingSq, occ & ~(r1 & own)) & ~r1 & rookLike; p; p &= p - 1) {
+      pinned |= RookAttacks(BitScan(p), occ) & r1 & own;
+    }
   }
-  const Bitboard b1 = BishopAttacks(kingSq, occ);
-  for (Bitboard p = BishopAttacks(kingSq, occ & ~(b1 & own)) & ~b1 & bishopLike; p; p &= p - 1) {
-    pinned |= BishopAttacks(BitScan(p), occ) & b1 & own;
+  if (bishopLike & BishopAttacks(kingSq, 0)) {
+    for (Bitboard p = BishopAttacks(kingSq, occ & ~(b1 & own)) & ~b1 & bishopLike; p; p &= p - 1) {
+      pinned |= BishopAttacks(BitScan(p), occ) & b1 & own;
+    }
   }
   return pinned;
+}
+
+// The line through the king and a piece pinned to it, the piece's own square
+// included: the only squares the pinned piece may move to.
+inline Bitboard PinLine(int kingSq, int from) {
+  const bool rookLine = FileOf(kingSq) == FileOf(from) || RankOf(kingSq) == RankOf(from);
+  return (rookLine ? RookAttacks(kingSq, 0) & RookAttacks(from, 0) : BishopAttacks(kingSq, 0) & BishopAttacks(from, 0)) |
+         SetMask[from];
 }
 
 // The exact test for the generator's candidates.
@@ -67,56 +88,110 @@ inline int OrderScore(const GenContext& g, int from, int to, int piece, int newp
 }
 
 // Target squares of one own piece before the kind restriction.
-inline Bitboard Targets(const GenContext& g, int piece, int from, int kind) {
-  switch (piece) {
-    case PAWN: {
-      Bitboard t = 0;
-      const Bitboard empty = ~g.occ;
-      if (kind != GEN_CAPTURES) {
-        const int push = g.side == WHITE ? from + 8 : from - 8;
-        const Bitboard single = StepTargets[g.side == WHITE ? STEP_WHITE_PUSH : STEP_BLACK_PUSH][from] & empty;
-        t |= single;
-        if (single && RankOf(from) == (g.side == WHITE ? 1 : 6)) {
-          const int dbl = g.side == WHITE ? push + 8 : push - 8;
-          t |= SetMask[dbl] & empty;
-        }
+template <int PIECE, int KIND>
+inline Bitboard Targets(const GenContext& g, int from) {
+  if constexpr (PIECE == PAWN) {
+    Bitboard t = 0;
+    const Bitboard empty = ~g.occ;
+    if constexpr (KIND != GEN_CAPTURES) {
+      const int push = g.side == WHITE ? from + 8 : from - 8;
+      const Bitboard single = StepTargets[g.side == WHITE ? STEP_WHITE_PUSH : STEP_BLACK_PUSH][from] & empty;
+      t |= single;
+      if (single && RankOf(from) == (g.side == WHITE ? 1 : 6)) {
+        const int dbl = g.side == WHITE ? push + 8 : push - 8;
+        t |= SetMask[dbl] & empty;
       }
-      if (kind != GEN_QUIETS) t |= StepTargets[g.side == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][from] & g.enemy;
-      return t;
     }
-    case KNIGHT: return StepTargets[STEP_KNIGHT][from];
-    case BISHOP: return BishopAttacks(from, g.occ);
-    case ROOK: return RookAttacks(from, g.occ);
-    case QUEEN: return RookAttacks(from, g.occ) | BishopAttacks(from, g.occ);
-    default: return StepTargets[STEP_KING][from];
+    if constexpr (KIND != GEN_QUIETS) {
+      t |= StepTargets[g.side == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][from] & g.enemy;
+    }
+    return t;
+  } else if constexpr (PIECE == KNIGHT) {
+    return StepTargets[STEP_KNIGHT][from];
+  } else if constexpr (PIECE == BISHOP) {
+    return BishopAttacks(from, g.occ);
+  } else if constexpr (PIECE == ROOK) {
+    return RookAttacks(from, g.occ);
+  } else if constexpr (PIECE == QUEEN) {
+    return RookAttacks(from, g.occ) | BishopAttacks(from, g.occ);
+  } else {
+    return StepTargets[STEP_KING][from];
   }
 }
 
-// The moves of every own piece, pawns first, lowest squares first.
-void PieceMoves(GenContext& g, int kind) {
-  const Bitboard allowed = kind == GEN_ALL ? ~g.own : kind == GEN_CAPTURES ? g.enemy : ~g.occ;
+// The run-time form of Targets, for the legality test of a single move.
+template <int KIND>
+Bitboard TargetsOf(const GenContext& g, int piece, int from) {
+  switch (piece) {
+    case PAWN: return Targets<PAWN, KIND>(g, from);
+    case KNIGHT: return Targets<KNIGHT, KIND>(g, from);
+    case BISHOP: return Targets<BISHOP, KIND>(g, from);
+    case ROOK: return Targets<ROOK, KIND>(g, from);
+    case QUEEN: return Targets<QUEEN, KIND>(g, from);
+    default: return Targets<KING, KIND>(g, from);
+  }
+}
+
+// The own pieces of one code that may have a move of the kind: for captures,
+// only pawns standing diagonally behind an enemy piece.
+template <int PIECE, int KIND>
+inline Bitboard Movers(const GenContext& g) {
+  const Bitboard pieces = g.own & g.pos[PIECE];
+  if constexpr (PIECE == PAWN && KIND == GEN_CAPTURES) {
+    const Bitboard capturers = g.side == WHITE ? ((g.enemy & ~FILE_H) >> 7) | ((g.enemy & ~FILE_A) >> 9)
+                                               : ((g.enemy & ~FILE_A) << 7) | ((g.enemy & ~FILE_H) << 9);
+    return pieces & capturers;
+  } else {
+    return pieces;
+  }
+}
+
+// The moves of every own piece of one code, lowest squares first. A piece
+// other than the king keeps the targets that leave its king safe: along its
+// pin line when pinned, onto the checker or between it and the king when in
+// check (none in double check). The king's targets are tested for attack with
+// the king taken off the board.
+template <int PIECE, int KIND>
+void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = LastRank(g.side);
-  for (int piece = PAWN; piece <= KING; ++piece) {
-    for (Bitboard pieces = g.own & g.pos[piece]; pieces; pieces &= pieces - 1) {
-      const int from = BitScan(pieces);
-      const bool mustTest = g.inCheck || piece == KING || (g.pinned & SetMask[from]);
-      const Bitboard kingOcc = g.occ & ClearMask[from];
-      for (Bitboard t = Targets(g, piece, from, kind) & allowed; t; t &= t - 1) {
-        const int to = BitScan(t);
-        const int captured = int(g.mailbox[to]);
-        const int newpiece = (piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece;
-        const Move m = PackMove(from, to, to, piece, newpiece, captured, g.rights);
-        if (mustTest) {
-          if (piece == KING && !g.inCheck) {
-            if (AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
-          } else if (!LeavesKingSafe(g, m)) {
-            continue;
-          }
-        }
-        Append(g, m, g.scored ? OrderScore(g, from, to, piece, newpiece, captured) : 0);
+  for (Bitboard pieces = Movers<PIECE, KIND>(g); pieces; pieces &= pieces - 1) {
+    const int from = BitScan(pieces);
+    Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
+    if constexpr (PIECE != KING) {
+      targets &= g.evasion;
+      if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
+    }
+    if constexpr (PIECE != KING) {
+      // Counting only: every target left is one legal move (promotions are to a queen alone).
+      if (g.out == nullptr) {
+        g.count += PopCount(targets);
+        continue;
       }
     }
+    const Bitboard kingOcc = g.occ & ClearMask[from];
+    for (Bitboard t = targets; t; t &= t - 1) {
+      const int to = BitScan(t);
+      if constexpr (PIECE == KING) {
+        if (AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
+      }
+      const int captured = int(g.mailbox[to]);
+      const int newpiece = (PIECE == PAWN && (lastRank & SetMask[to])) ? QUEEN : PIECE;
+      const Move m = PackMove(from, to, to, PIECE, newpiece, captured, g.rights);
+      Append(g, m, g.scored ? OrderScore(g, from, to, PIECE, newpiece, captured) : 0);
+    }
   }
+}
+
+// The moves of every own piece, pawns first.
+template <int KIND>
+void PieceMoves(GenContext& g) {
+  const Bitboard allowed = KIND == GEN_ALL ? ~g.own : KIND == GEN_CAPTURES ? g.enemy : ~g.occ;
+  PieceMovesOf<PAWN, KIND>(g, allowed);
+  PieceMovesOf<KNIGHT, KIND>(g, allowed);
+  PieceMovesOf<BISHOP, KIND>(g, allowed);
+  PieceMovesOf<ROOK, KIND>(g, allowed);
+  PieceMovesOf<QUEEN, KIND>(g, allowed);
+  PieceMovesOf<KING, KIND>(g, allowed);
 }
 
 // En-passant captures after a double push of the last move.
@@ -159,17 +234,41 @@ void SortMoves(Move* list, int n) {
 // The generator's view of the position: occupancy, king, check and pins.
 GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, bool scored) {
   const Bitboard occ = pos[WHITE] | pos[BLACK];
+  const Bitboard enemy = pos[!side];
   const int kingSq = BitScan(pos[side] & pos[KING]);
-  const bool inCheck = InCheck(pos, side) != 0;
-  const Bitboard pinned = PinnedPieces(pos, side, kingSq, occ);
-  return GenContext{pos, mailbox, side, pos[CASTLE_RIGHTS], occ, pos[side], pos[!side], kingSq, inCheck, pinned,
-                    out, 0, scored};
+  const Bitboard r1 = RookAttacks(kingSq, occ), b1 = BishopAttacks(kingSq, occ);
+  const Bitboard rookCheckers = r1 & enemy & (pos[ROOK] | pos[QUEEN]);
+  const Bitboard bishopCheckers = b1 & enemy & (pos[BISHOP] | pos[QUEEN]);
+  const Bitboard checkers =
+      rookCheckers | bishopCheckers |
+      (enemy & ((pos[KNIGHT] & StepOrigins[STEP_KNIGHT][kingSq]) |
+                (pos[PAWN] & StepOrigins[side == WHITE ? STEP_BLACK_CAPTURE : STEP_WHITE_CAPTURE][kingSq]) |
+                (pos[KING] & StepOrigins[STEP_KING][kingSq])));
+  Bitboard evasion = ~Bitboard(0);
+  if (checkers) {
+    if (checkers & (checkers - 1)) {
+      evasion = 0;  // double check: only the king moves
+    } else {
+      const int c = BitScan(checkers);
+      evasion = checkers;
+      if (rookCheckers | bishopCheckers) evasion |= Between(kingSq, c, occ, rookCheckers != 0);
+    }
+  }
+  const Bitboard pinned = PinnedPieces(pos, side, kingSq, occ, r1, b1);
+  return GenContext{pos,    mailbox, side,    pos[CASTLE_RIGHTS], occ, pos[side], enemy, kingSq, checkers != 0,
+                    pinned, evasion, out,     0,                  scored};
 }
 
 // The generator behind the public entry points.
 int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, Move lastMove, int kind, bool scored) {
   GenContext g = MakeContext(pos, mailbox, side, out, scored);
-  PieceMoves(g, kind);
+  if (kind == GEN_ALL) {
+    PieceMoves<GEN_ALL>(g);
+  } else if (kind == GEN_CAPTURES) {
+    PieceMoves<GEN_CAPTURES>(g);
+  } else {
+    PieceMoves<GEN_QUIETS>(g);
+  }
   if (kind != GEN_QUIETS) EnPassantMoves(g, lastMove);
   if (kind != GEN_CAPTURES) CastlingMoves(g);
   if (scored) SortMoves(out, g.count);
@@ -229,6 +328,6 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
   if (capsq != to || int(mailbox[to]) != captured) return false;
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;
   if (newpiece != ((piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece)) return false;
-  if (!(Targets(g, piece, from, GEN_ALL) & ~g.own & SetMask[to])) return false;
+  if (!(TargetsOf<GEN_ALL>(g, piece, from) & ~g.own & SetMask[to])) return false;
   return LeavesKingSafe(g, move);
 }

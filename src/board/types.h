@@ -108,6 +108,8 @@ constexpr std::array<Bitboard, 65> ClearMask = [] {
   return t;
 }();
 
+// The edge files, which a pawn capture toward them cannot cross.
+constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
 // The first and the last rank: no pawn stands there, pawns promote there.
 constexpr Bitboard RANK_1 = 0xff, RANK_8 = RANK_1 << 56;
 constexpr Bitboard PROMOTION_RANKS = RANK_1 | RANK_8;

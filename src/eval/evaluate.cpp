@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "board/attacks.h"
-#include "board/build.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -122,8 +121,6 @@ constexpr SquareValueTables SquareValueTable = [] {
 
 namespace {
 
-using SideTable = SquareValueTables::value_type;
-
 // Spot checks of the orientation against the printed boards.
 static_assert(SquareValueTable[WHITE][PAWN][12] == 100);      // e2: -5 + 5
 static_assert(SquareValueTable[WHITE][PAWN][28] == 118);      // e4: 8 + 10
@@ -140,54 +137,31 @@ inline int SparseCount(Bitboard set) {
   return n;
 }
 
-// The static score of one side's pieces, from that side's point of view.
+// The terms of one side beyond its pieces' square values, from that side's
+// point of view: the pawn term, the pawn-count adjustments, the bishop pair.
 // Pawn terms use shifted sets: a shift drops squares that would leave the
 // board, so pawns on the first or last rank are handled soundly.
-int SideScore(const Position& pos, int side) {
+int PawnAndCountTerms(const Position& pos, int side, int pawnCount, int knights, int rooks, int bishops) {
   const Bitboard own = pos[side], other = pos[side ^ 1];
-  const SideTable& table = SquareValueTable[side];
-  int score = 0;
-  std::array<int, KING + 1> count{};
-  for (int code = PAWN; code <= KING; ++code) {
-    const Bitboard set = pos[code] & own;
-    const int16_t* values = table[code].data();
-    if constexpr (IS_64BIT) {
-      for (Bitboard b = set; b; b &= b - 1) {
-        score += values[BitScan(b)];
-        ++count[code];
-      }
-    } else {
-      // A 32-bit build walks the two halves of the board in 32-bit words.
-      for (uint32_t half = uint32_t(set); half; half &= half - 1) {
-        score += values[__builtin_ctz(half)];
-        ++count[code];
-      }
-      for (uint32_t half = uint32_t(set >> 32); half; half &= half - 1) {
-        score += values[32 + __builtin_ctz(half)];
-        ++count[code];
-      }
-    }
-  }
-
   const Bitboard pawns = pos[PAWN] & own;
   // Pawns with an own pawn directly behind them, and pawns with any enemy
   // piece directly in front of them.
   const Bitboard doubled = side == WHITE ? pawns & (pawns << 8) : pawns & (pawns >> 8);
   const Bitboard blocked = side == WHITE ? pawns & (other >> 8) : pawns & (other << 8);
-  score -= PAWN_TERM_PENALTY * (SparseCount(doubled) + SparseCount(blocked));
-
+  int score = -PAWN_TERM_PENALTY * (SparseCount(doubled) + SparseCount(blocked));
   // More than 8 pawns only arises from a hand-made setup; use the 8-pawn entry.
-  const int n = std::min(count[PAWN], 8);
-  score += KnightPawnAdjust[n] * count[KNIGHT] + RookPawnAdjust[n] * count[ROOK];
-  if (count[BISHOP] >= 2) score += BISHOP_PAIR_BONUS;
+  const int n = std::min(pawnCount, 8);
+  score += KnightPawnAdjust[n] * knights + RookPawnAdjust[n] * rooks;
+  if (bishops >= 2) score += BISHOP_PAIR_BONUS;
   return score;
 }
 
 // True when `side` has a legal move: the legal-only generator lists one and
-// its first move that does not leave the king attacked is confirmed on the board.
+// its first move that does not leave the king attacked is confirmed on the
+// board. The list is left unsorted: only whether a move exists is read.
 bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
-  const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
+  const int count = ListLegalMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
     if (LeavesKingSafe(pos, mailbox, side, list[i])) return true;
   }
@@ -198,6 +172,29 @@ bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
 
 // White's score; with mateTest set, a side to move without a legal move is mated.
 int Evaluate(Position& pos, Mailbox& mailbox, int side, int mateTest) {
+  return EvaluateWithSums(pos, mailbox, side, mateTest, EvalSumsOf(pos));
+}
+
+// The sums of the pieces, counted square by square.
+EvalSums EvalSumsOf(const Position& pos) {
+  EvalSums sums{};
+  for (int side = WHITE; side <= BLACK; ++side) {
+    for (int code = PAWN; code <= KING; ++code) {
+      for (Bitboard b = pos[code] & pos[side]; b; b &= b - 1) {
+        sums.squares += side == WHITE ? SquareValue(side, code, BitScan(b)) : -SquareValue(side, code, BitScan(b));
+        ++sums.count[side][code];
+      }
+    }
+  }
+  return sums;
+}
+
+// Evaluate with the square values and counts from the running sums: the same
+// integers summed in another order.
+int EvaluateWithSums(Position& pos, Mailbox& mailbox, int side, int mateTest, const EvalSums& sums) {
   if (mateTest && !HasLegalMove(pos, mailbox, side)) return side == WHITE ? -MateScore : MateScore;
-  return SideScore(pos, WHITE) - SideScore(pos, BLACK);
+  const auto& w = sums.count[WHITE];
+  const auto& b = sums.count[BLACK];
+  return sums.squares + PawnAndCountTerms(pos, WHITE, w[PAWN], w[KNIGHT], w[ROOK], w[BISHOP]) -
+         PawnAndCountTerms(pos, BLACK, b[PAWN], b[KNIGHT], b[ROOK], b[BISHOP]);
 }

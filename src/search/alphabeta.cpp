@@ -37,7 +37,7 @@ struct NodeState {
 // The child's score, seen from this node.
 inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha, int beta,
                       int countNodes, int allowNull) {
-  return ParentScore(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
+  return ParentScore(AlphaBetaNode(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
 
 // Searches the moves of one list in order. Returns true on a beta cut-off,
@@ -49,7 +49,7 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
     if (SameMove(move, n.hashMove)) continue;
 
     // 2. Play it, with the key update.
-    MakeMove(n.pos, n.mailbox, move, n.side, WITH_KEY, n.lastMove);
+    const EvalSums sums = SearchMake(n.pos, n.mailbox, move, n.side, n.lastMove);
 
     // 3. Full window until alpha has been raised; after that a null window
     //    first, re-searched with the full window when it beats alpha.
@@ -68,7 +68,7 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
     }
 
     // 4. Take it back; the key comes back from the saved copy.
-    UnmakeMove(n.pos, n.mailbox, move, n.side, WITH_KEY, n.key);
+    SearchUnmake(n.pos, n.mailbox, move, n.side, n.key, sums);
 
     // 5. One point off a mate score per ply, so the shorter mate scores higher.
     if (s < -MateThreshold) s += 1;
@@ -93,16 +93,25 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
 
 }  // namespace
 
-// Score of the node from the side to move's view, fail-soft on the high side
-// and fail-hard on the low side. Leaves pos and mailbox as it found them.
+EvalSums SearchSums;
+
+// The entry point: the sums of pos from scratch, then the node.
 int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
               int countNodes, int allowNull) {
+  SearchSums = EvalSumsOf(pos);
+  return AlphaBetaNode(pos, mailbox, side, depth, ply, lastMove, alpha, beta, countNodes, allowNull);
+}
+
+// Score of the node from the side to move's view, fail-soft on the high side
+// and fail-hard on the low side. Leaves pos and mailbox as it found them.
+int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
+                  int countNodes, int allowNull) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
   // 0. A line that would run past the key history is scored by the capture
   //    search instead (never reached in play: the game keeps far below it).
-  if (ply < 0 || ply >= KEY_HISTORY_SIZE) return Quiesce(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+  if (ply < 0 || ply >= KEY_HISTORY_SIZE) return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
 
   // 1. Record the node's key for the repetition test of the nodes below.
   const HashKey key = pos[HASH_KEY];
@@ -119,7 +128,7 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
   if (inCheck && depth < INT_MAX) ++depth;
 
   // 4. Horizon: the capture search takes over.
-  if (depth < 1) return Quiesce(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+  if (depth < 1) return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
 
   // 5. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;
@@ -147,8 +156,8 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
                              -beta + 1, countNodes, 1);
     pos[HASH_KEY] ^= TurnKey();
     if (s >= beta && s < MateThreshold) {
-      const int v = Score16(AlphaBeta(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
-                                      countNodes, 0));
+      const int v = Score16(AlphaBetaNode(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
+                                          countNodes, 0));
       if (v >= beta && v < MateThreshold) return v;
     }
   }
@@ -168,9 +177,9 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
 
   // 9. Hash move first, always with the full window and no mate adjustment.
   if (n.hashMove != NO_MOVE) {
-    MakeMove(pos, mailbox, n.hashMove, side, WITH_KEY, lastMove);
+    const EvalSums sums = SearchMake(pos, mailbox, n.hashMove, side, lastMove);
     const int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, n.hashMove, -beta, -n.alpha, countNodes, allowNull);
-    UnmakeMove(pos, mailbox, n.hashMove, side, WITH_KEY, key);
+    SearchUnmake(pos, mailbox, n.hashMove, side, key, sums);
     if (s >= beta) {
       TTStore(key, n.hashMove, s, TT_LOWER, depth);
       return s;
@@ -205,6 +214,7 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
 // A plain alpha-beta pass over the node's moves at reduced depth, used only to
 // choose the move to search first. Counts nothing and stores nothing itself.
 Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta) {
+  SearchSums = EvalSumsOf(pos);  // called inside a search or on its own: the sums are those of pos either way
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -218,9 +228,9 @@ Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mo
   Move best = NO_MOVE;
   for (int i = 0; i < count; ++i) {
     const Move move = list[i];
-    MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
+    const EvalSums sums = SearchMake(pos, mailbox, move, side, lastMove);
     int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, 0, 1);
-    UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
+    SearchUnmake(pos, mailbox, move, side, key, sums);
     if (s < -MateThreshold) s += 1;
     if (s >= beta) return move;
     if (s > alpha) {

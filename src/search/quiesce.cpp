@@ -12,15 +12,21 @@ namespace {
 // Evaluate's score in 16 bits, turned to the side to move (-30000 when the
 // mate test finds no legal move).
 inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) {
-  const int e = Score16(Evaluate(pos, mailbox, side, mateTest));
+  const int e = Score16(EvaluateWithSums(pos, mailbox, side, mateTest, SearchSums));
   return side == BLACK ? Score16(-e) : e;
 }
 
 }  // namespace
 
+// The entry point: the sums of pos from scratch, then the node.
+int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
+  SearchSums = EvalSumsOf(pos);
+  return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+}
+
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
-int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
+int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -57,9 +63,9 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {
     const Move capture = list[i];
-    MakeMove(pos, mailbox, capture, side, WITH_KEY, lastMove);
-    const int s = ParentScore(Quiesce(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
-    UnmakeMove(pos, mailbox, capture, side, WITH_KEY, key);
+    const EvalSums sums = SearchMake(pos, mailbox, capture, side, lastMove);
+    const int s = ParentScore(QuiesceNode(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
+    SearchUnmake(pos, mailbox, capture, side, key, sums);
     if (s >= beta) return Score16(s);
     if (s > alpha) alpha = s;
   }

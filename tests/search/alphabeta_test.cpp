@@ -214,7 +214,7 @@ TEST_F(AlphaBetaTest, UncountedSearchesLeaveTheNodeCount) {
 
 TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // no capture for White
-  const int e = int16_t(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
+  const int e = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
   EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, -32000, 32000, 1), e);
   EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, e + 10, e + 20, 1), e);       // below alpha: e itself
   EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, e - 20, e - 10, 1), e - 10);  // at beta: beta
@@ -224,7 +224,7 @@ TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
   // In check, with one capture (the queen takes the checking rook and is
   // taken back): no stand pat, so the poor capture's score, or alpha as received.
   SetUpFen("4k3/8/8/3p4/4r3/3Q4/8/4K3 w - - 0 1");
-  const int standing = int16_t(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
+  const int standing = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
   const int captured = Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, -32000, 32000, 1);
   EXPECT_GT(standing, 0);
   EXPECT_LT(captured, 0);

@@ -49,9 +49,16 @@ read -r name version <<< "$name_line"
 [[ $(dpkg-deb -f "$deb" Section) == games ]] || fail "section is not games"
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libc6-i386 lib32stdc++6; do
+# A program linked against shared libraries needs their packages; a static
+# one needs none.
+needs() { readelf -d "$build/$1" 2> /dev/null | grep -q '(NEEDED)'; }
+needed=()
+if needs engine-x64; then needed+=(libc6 libstdc++6); fi
+if needs engine-x86; then needed+=(libc6-i386 lib32stdc++6); fi
+for lib in "${needed[@]}"; do
   [[ ", $depends," == *", $lib "* ]] || fail "Depends lacks $lib"
 done
+if ((${#needed[@]} == 0)) && [[ -n $depends ]]; then fail "static programs, yet Depends: $depends"; fi
 listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | sort)"
 [[ $listed == "$(printf '%s\n' "${files[@]}")" ]] || fail "package files differ: $listed"
 

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Nodes per second of both engines and of the Debian peers, side by side.
+
+Every engine searches the same positions for the same fixed time, one engine
+at a time, and its own report of nodes and time is taken from the last line
+it printed (xboard thinking output after "post", or UCI "info" lines). The
+peers are hoichess, gnuchess, fairymax and phalanx (xboard) and stockfish
+(UCI), each when installed in /usr/games (bench/setup.sh installs them). The
+whole set is run ROUNDS times; the table shows each engine's median nodes per
+second and the median of its per-round ratio to engine-x64.
+
+Usage: bench/side_by_side.py [--build DIR] [--seconds S] [--rounds N]
+"""
+import argparse
+import os
+import queue
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+POSITIONS = [
+    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "2r2rk1/1bqnbppp/p2ppn2/1p6/3NP3/P1N1BP2/1PPQB1PP/2KR3R w - - 0 14",
+    "2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w - - 0 1",
+    "6k1/5pp1/7p/8/3r4/6P1/5PKP/2R5 w - - 0 1",
+]
+GAMES = "/usr/games"
+
+
+def edit_commands(fen):
+    """The xboard "edit" lines that set up a FEN for an engine without setboard."""
+    lines = ["edit", "#"]
+    white, black = [], []
+    for rank_index, row in enumerate(fen.split()[0].split("/")):
+        file_index = 0
+        for ch in row:
+            if ch.isdigit():
+                file_index += int(ch)
+                continue
+            square = "abcdefgh"[file_index] + str(8 - rank_index)
+            (white if ch.isupper() else black).append(ch.upper() + square)
+            file_index += 1
+    return lines + white + ["c"] + black + ["."]
+
+
+class Engine:
+    """A running engine: lines go in one at a time, lines come out on a queue."""
+
+    def __init__(self, argv, workdir):
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, cwd=workdir, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, *lines, pause=0.05):
+        for line in lines:
+            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.flush()
+            time.sleep(pause)
+
+    def until(self, done, timeout):
+        """Lines up to and including the first one for which done() is true."""
+        seen, deadline = [], time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.01, deadline - time.monotonic()))
+            except queue.Empty:
+                return seen
+            if line is None:
+                return seen
+            seen.append(line)
+            if done(line):
+                return seen
+
+    def close(self, quit_line="quit"):
+        try:
+            self.send(quit_line)
+            self.proc.wait(timeout=2)
+        except (OSError, subprocess.TimeoutExpired):
+            self.proc.kill()
+            self.proc.wait()
+
+
+def thinking(lines):
+    """(nodes, seconds) of the last xboard thinking line: depth score centiseconds nodes pv."""
+    for line in reversed(lines):
+        parts = line.split()
+        if len(parts) >= 4 and all(p.lstrip("+-").isdigit() for p in parts[:4]) and int(parts[2]) > 0:
+            return int(parts[3]), int(parts[2]) / 100.0
+    return None
+
+
+def uci_info(lines):
+    """(nodes, seconds) of the last UCI info line that has both."""
+    for line in reversed(lines):
+        parts = line.split()
+        if parts[:1] == ["info"] and "nodes" in parts and "time" in parts:
+            nodes = int(parts[parts.index("nodes") + 1])
+            ms = int(parts[parts.index("time") + 1])
+            if ms > 0:
+                return nodes, ms / 1000.0
+    return None
+
+
+def over_positions(search_one):
+    """Total (nodes, seconds) of search_one(fen) over every position, or None if one fails."""
+    total_nodes, total_seconds = 0, 0.0
+    for fen in POSITIONS:
+        found = search_one(fen)
+        if found is None:
+            return None
+        total_nodes += found[0]
+        total_seconds += found[1]
+    return total_nodes, total_seconds
+
+
+def run_ours(exe, seconds, workdir):
+    # The budget is a hundredth of the remaining time: 100 x S seconds on the clock.
+    def one(fen):
+        e = Engine([exe], workdir)
+        e.send("xboard", "protover 2", "new", "force", "setboard " + fen, "post",
+               "time %d" % int(seconds * 100 * 100), "otim 100000", "go")
+        out = e.until(lambda l: l.startswith("move "), seconds * 6 + 30)
+        e.close()
+        return thinking(out)
+    return over_positions(one)
+
+
+def run_xboard(argv, seconds, workdir, setboard=True):
+    def one(fen):
+        e = Engine(argv, workdir)
+        e.send("xboard", "protover 2", pause=0.3)
+        setup = ["setboard " + fen] if setboard else edit_commands(fen)
+        e.send("new", "force", *setup, "post", "st %d" % seconds, "go", pause=0.1)
+        moved = lambda l: l.startswith("move ") or l.startswith("move:")
+        out = e.until(moved, seconds * 1.5 + 2)
+        if not out or not moved(out[-1]):
+            # gnuchess does not always keep to "st": "?" asks for the move now
+            # (it may still finish its iteration first, and its output comes
+            # in bursts), and its own nodes and time are what count.
+            e.send("?")
+            out += e.until(moved, 60)
+        e.close()
+        return thinking(out)
+    return over_positions(one)
+
+
+def run_uci(argv, seconds, workdir):
+    def one(fen):
+        e = Engine(argv, workdir)
+        e.send("uci", "setoption name Threads value 1", "setoption name Hash value 64", "isready")
+        e.until(lambda l: l == "readyok", 20)
+        e.send("position fen " + fen, "go movetime %d" % int(seconds * 1000))
+        out = e.until(lambda l: l.startswith("bestmove"), seconds * 4 + 20)
+        e.close()
+        return uci_info(out)
+    return over_positions(one)
+
+
+def engines(build):
+    """(name, runner) for every engine present, ours first."""
+    found = []
+    for name in ("engine-x64", "engine-x86"):
+        exe = os.path.abspath(os.path.join(build, name))
+        if not os.access(exe, os.X_OK):
+            sys.exit("missing %s (build first)" % exe)
+        found.append((name, lambda s, w, exe=exe: run_ours(exe, s, w)))
+    peers = [
+        ("hoichess", lambda s, w: run_xboard([GAMES + "/hoichess"], s, w)),
+        ("gnuchess", lambda s, w: run_xboard([GAMES + "/gnuchess", "-x"], s, w)),
+        ("fairymax", lambda s, w: run_xboard([GAMES + "/fairymax"], s, w, setboard=False)),
+        ("phalanx", lambda s, w: run_xboard([GAMES + "/phalanx"], s, w)),
+        ("stockfish", lambda s, w: run_uci([GAMES + "/stockfish"], s, w)),
+    ]
+    for name, runner in peers:
+        if os.access(os.path.join(GAMES, name), os.X_OK):
+            found.append((name, runner))
+        else:
+            print("# %s is not installed (bench/setup.sh installs it); left out" % name)
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--seconds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    todo = engines(args.build)
+    nps = {name: [] for name, _ in todo}
+    ratio = {name: [] for name, _ in todo}
+    with tempfile.TemporaryDirectory() as workdir:  # no book.bin, nothing left behind
+        for round_number in range(1, args.rounds + 1):
+            this_round = {}
+            for name, runner in todo:
+                result = runner(args.seconds, workdir)
+                if result is None or result[1] <= 0:
+                    print("round %d: %-10s no nodes reported" % (round_number, name))
+                    continue
+                this_round[name] = result[0] / result[1]
+                print("round %d: %-10s %12d nodes in %7.2f s = %10.0f nodes/s"
+                      % (round_number, name, result[0], result[1], this_round[name]), flush=True)
+            base = this_round.get("engine-x64")
+            for name, value in this_round.items():
+                nps[name].append(value)
+                if base:
+                    ratio[name].append(value / base)
+    print()
+    print("%d positions, %d s each, one engine at a time; medians of %d rounds"
+          % (len(POSITIONS), args.seconds, args.rounds))
+    print("%-10s %14s %14s" % ("engine", "nodes/s", "x engine-x64"))
+    for name, _ in todo:
+        if nps[name]:
+            print("%-10s %14.0f %14.2f" % (name, statistics.median(nps[name]),
+                                           statistics.median(ratio[name]) if ratio[name] else float("nan")))
+
+
+if __name__ == "__main__":
+    main()
