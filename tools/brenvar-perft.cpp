@@ -3,14 +3,13 @@
 // With --divide, one line "<move> <count>" per root move; always a last line "nodes <N>".
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
-#include "frontend/game.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 namespace {
@@ -36,24 +35,24 @@ int main(int argc, char** argv) {
 
   InitBoardTables();
   std::FILE* out = stdout;
-  const bool ok = SetUpPosition(std::string("setboard ") + argv[arg + 1]);
-  if (!ok) {
+  FenPosition fen;
+  if (ReadFen(argv[arg + 1], WHITE, fen) != FEN_READ) {
     std::fprintf(stderr, "brenvar-perft: malformed or unplayable FEN: %s\n", argv[arg + 1]);
     return 2;
   }
   uint64_t total = 0;
   if (divide && depth > 0) {
     MoveList list;
-    const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+    const int n = GenerateMoves(fen.pos, fen.mailbox, list, fen.side, fen.lastMove);
     for (int i = 0; i < n; ++i) {
-      MakeMove(GamePosition, GameMailbox, list[i], SideToMove, 0, NO_MOVE);
-      const uint64_t count = PerftLeaves(GamePosition, GameMailbox, !SideToMove, int(depth) - 1, list[i]);
-      UnmakeMove(GamePosition, GameMailbox, list[i], SideToMove, 0, 0);
+      MakeMove(fen.pos, fen.mailbox, list[i], fen.side, WITHOUT_KEY, fen.lastMove);
+      const uint64_t count = PerftLeaves(fen.pos, fen.mailbox, !fen.side, int(depth) - 1, list[i]);
+      UnmakeMove(fen.pos, fen.mailbox, list[i], fen.side, WITHOUT_KEY, 0);
       std::fprintf(out, "%s %llu\n", MoveText(list[i]).c_str(), static_cast<unsigned long long>(count));
       total += count;
     }
   } else {
-    total = PerftLeaves(GamePosition, GameMailbox, SideToMove, int(depth), NO_MOVE);
+    total = PerftLeaves(fen.pos, fen.mailbox, fen.side, int(depth), fen.lastMove);
   }
   std::fprintf(out, "nodes %llu\n", static_cast<unsigned long long>(total));
   return 0;

@@ -3,17 +3,25 @@
 # UndefinedBehaviorSanitizer (clang) and runs each for a bounded time on a
 # copy of its seed corpus. Exits non-zero when a target finds a fault.
 #   tools/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+# BUILD_DIR (default build) is a configured CMake build directory: its
+# core_sources.txt lists the engine sources the targets are linked with.
+# The targets and their logs go to BUILD_DIR-fuzz.
 set -eu
 seconds=${1:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${2:-$root/build-fuzz}
+build=${2:-$root/build}
+if [ ! -f "$build/core_sources.txt" ]; then
+  echo "fuzz.sh: $build/core_sources.txt not found; configure first: cmake -S $root -B $build" >&2
+  exit 2
+fi
+build=$(cd "$build" && pwd)
+out=$build-fuzz
 mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
 # The attack tables are computed by the compiler: clang needs more constant-
 # evaluation steps for them than it allows by default.
 flags="-std=c++20 -g -O1 -fconstexpr-steps=33554432 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
-sources=$(ls "$root"/src/board/*.cpp "$root"/src/eval/*.cpp "$root"/src/search/*.cpp "$root"/src/book/*.cpp \
-  "$root"/src/frontend/*.cpp | grep -v '/frontend/main\.cpp$')
+sources=$(cat "$build/core_sources.txt")
 status=0
 for target in "$root"/tests/fuzz/fuzz_*.cpp; do
   name=$(basename "$target" .cpp)

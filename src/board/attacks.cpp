@@ -165,15 +165,7 @@ void InitBoardTables() {}
 // when the side has sliders of that kind; the answer is the same as testing
 // queens, rooks, bishops, knights, pawns and king in turn.
 int IsSquareAttacked(const Position& pos, int by, int sq) {
-  const Bitboard a = pos[by];
-  if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return 1;
-  if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return 1;
-  if (a & pos[KING] & StepOrigins[STEP_KING][sq]) return 1;
-  const Bitboard occ = pos[WHITE] | pos[BLACK];
-  const Bitboard rookLike = a & (pos[ROOK] | pos[QUEEN]), bishopLike = a & (pos[BISHOP] | pos[QUEEN]);
-  if ((rookLike & RookAttacks(sq, 0)) && (rookLike & RookAttacks(sq, occ))) return 1;
-  if ((bishopLike & BishopAttacks(sq, 0)) && (bishopLike & BishopAttacks(sq, occ))) return 1;
-  return 0;
+  return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
 }
 
 int InCheck(const Position& pos, int side) {

@@ -100,7 +100,20 @@ inline Bitboard BishopAttacks(int sq, Bitboard occ) {
   return BishopTable[BishopOffset[sq] + MagicIndex(occ, BishopMask[sq], BishopMagic[sq], BishopShift[sq])];
 }
 
-// 1 when a piece of colour `by` attacks sq, else 0.
+// True when a piece of colour `by` attacks sq, the sliders looking through
+// every square outside occ (the generator takes a moving king off the board
+// so). The step pieces come first; a slider off every open-board line through
+// sq is passed over without a table lookup.
+inline bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
+  const Bitboard a = pos[by];
+  if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return true;
+  if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return true;
+  if (a & pos[KING] & StepOrigins[STEP_KING][sq]) return true;
+  const Bitboard rookLike = a & (pos[ROOK] | pos[QUEEN]), bishopLike = a & (pos[BISHOP] | pos[QUEEN]);
+  if ((rookLike & RookAttacks(sq, 0)) && (rookLike & RookAttacks(sq, occ))) return true;
+  return (bishopLike & BishopAttacks(sq, 0)) && (bishopLike & BishopAttacks(sq, occ));
+}
+// 1 when a piece of colour `by` attacks sq on the position's own occupancy, else 0.
 int IsSquareAttacked(const Position& pos, int by, int sq);
 // 1 when the king of `side` is attacked.
 int InCheck(const Position& pos, int side);

@@ -1,8 +1,16 @@
-// The one place where the two builds differ: how a number of seconds (or
-// centiseconds) becomes a whole number for printing. engine-x64 takes the
-// nearest integer, halves to even; engine-x86 truncates toward zero.
-// IS_64BIT also picks, where it is tested, the cheaper way to the same answer
-// for a 32-bit build (bit scan, bit count).
+// The one switch between the two builds, engine-x64 and engine-x86 (the
+// architecture flags themselves are set once, in the top-level CMakeLists.txt),
+// and the full list of what it changes:
+// - WholeNumber below: how a number of seconds (or centiseconds) becomes a
+//   whole number for printing. engine-x64 takes the nearest integer, halves
+//   to even; engine-x86 truncates toward zero. This is the only difference
+//   in what the engines print.
+// - BitScan and PopCount (board/attacks.h): the 32-bit build works on the two
+//   32-bit halves of a Bitboard.
+// - MagicIndex (board/attacks.h) and the magic multipliers (board/attacks.cpp):
+//   the 32-bit build folds the halves of an occupancy into one 32-bit product,
+//   with multipliers of its own; the attack sets are the same.
+// The last two change the speed only, never a result.
 #pragma once
 
 #include <cmath>

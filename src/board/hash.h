@@ -26,11 +26,7 @@ inline uint64_t TurnKey() { return Random64[780]; }
 // pushed pawn on the same rank: the position then carries the en-passant term.
 inline bool HasEnPassantTerm(const Position& pos, int side, Move lastMove) {
   if (!IsDoublePush(lastMove)) return false;
-  const int d = MoveTo(lastMove);
-  // Neighbours on the same rank only: masking by the rank drops the wrap to the next rank.
-  const Bitboard rank = Bitboard(0xff) << (8 * RankOf(d));
-  const Bitboard beside = (SetMask[d == 63 ? 64 : d + 1] | SetMask[d == 0 ? 64 : d - 1]) & rank;
-  return (beside & pos[side] & pos[PAWN]) != 0;
+  return (BesideMask[MoveTo(lastMove)] & pos[side] & pos[PAWN]) != 0;
 }
 
 // The key of pos with `side` to move, computed from scratch.

@@ -2,6 +2,7 @@
 // rights come back from the move's rights field and the key from the caller.
 #include "board/makemove.h"
 
+#include "board/castling.h"
 #include "board/hash.h"
 
 namespace {
@@ -11,17 +12,30 @@ namespace {
 constexpr std::array<uint8_t, 64> RIGHTS_KEPT = [] {
   std::array<uint8_t, 64> t{};
   for (auto& v : t) v = 15;
-  t[0] = 15 & ~CASTLE_WQ;
-  t[7] = 15 & ~CASTLE_WK;
-  t[56] = 15 & ~CASTLE_BQ;
-  t[63] = 15 & ~CASTLE_BK;
-  t[4] = 15 & ~(CASTLE_WK | CASTLE_WQ);
-  t[60] = 15 & ~(CASTLE_BK | CASTLE_BQ);
+  for (const auto& wings : CASTLINGS) {
+    for (const Castling& c : wings) {
+      t[c.kingFrom] &= uint8_t(~c.right);
+      t[c.rookFrom] &= uint8_t(~c.right);
+    }
+  }
   return t;
 }();
+static_assert(RIGHTS_KEPT[E1] == (15 & ~(CASTLE_WK | CASTLE_WQ)) && RIGHTS_KEPT[A8] == (15 & ~CASTLE_BQ) &&
+              RIGHTS_KEPT[E4] == 15);
 
 inline void SetSquare(Bitboard& b, int sq) { b |= SetMask[sq]; }
 inline void ClearSquare(Bitboard& b, int sq) { b &= ClearMask[sq]; }
+
+// Moves the castling rook of `side` from one square to another (there on
+// make, back on unmake).
+inline void ShiftRook(Position& pos, Mailbox& mailbox, int side, int from, int to) {
+  ClearSquare(pos[side], from);
+  ClearSquare(pos[ROOK], from);
+  mailbox[from] = EMPTY;
+  SetSquare(pos[side], to);
+  SetSquare(pos[ROOK], to);
+  mailbox[to] = ROOK;
+}
 
 // Castle rights after a move from `from` to `to`. A right is only ever set
 // while its king and rook stand at home (the set-up drops any other), so a
@@ -32,7 +46,7 @@ inline uint64_t RightsAfter(uint64_t rights, int from, int to) { return rights &
 
 }  // namespace
 
-void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKey, Move lastMove) {
+void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate updateKey, Move lastMove) {
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   const int other = !side;
@@ -43,21 +57,11 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKe
 
   // 1. Castling moves the rook first; the king moves in step 3.
   int rookFrom = -1, rookTo = -1;
-  if (piece == KING && to == from + 2) {
-    rookFrom = from + 3;
-    rookTo = to - 1;
-  } else if (piece == KING && to == from - 2) {
-    rookFrom = from - 4;
-    rookTo = to + 1;
+  if (IsCastling(move)) {
+    rookFrom = CastlingRookFrom(from, to);
+    rookTo = CastlingRookTo(from, to);
   }
-  if (rookFrom >= 0) {
-    ClearSquare(own, rookFrom);
-    ClearSquare(pos[ROOK], rookFrom);
-    mailbox[rookFrom] = EMPTY;
-    SetSquare(own, rookTo);
-    SetSquare(pos[ROOK], rookTo);
-    mailbox[rookTo] = ROOK;
-  }
+  if (rookFrom >= 0) ShiftRook(pos, mailbox, side, rookFrom, rookTo);
   // 2. The captured piece leaves capsq (behind `to` for en passant).
   if (captured != EMPTY) {
     mailbox[capsq] = EMPTY;
@@ -92,27 +96,13 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int updateKe
   pos[HASH_KEY] = key;
 }
 
-void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, int restoreKey, HashKey savedKey) {
+void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate restoreKey, HashKey savedKey) {
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   Bitboard& own = pos[side];
 
   // 1. The castling rook goes back to its corner.
-  if (piece == KING && to == from + 2) {
-    ClearSquare(own, to - 1);
-    ClearSquare(pos[ROOK], to - 1);
-    mailbox[to - 1] = EMPTY;
-    SetSquare(own, from + 3);
-    SetSquare(pos[ROOK], from + 3);
-    mailbox[from + 3] = ROOK;
-  } else if (piece == KING && to == from - 2) {
-    ClearSquare(own, to + 1);
-    ClearSquare(pos[ROOK], to + 1);
-    mailbox[to + 1] = EMPTY;
-    SetSquare(own, from - 4);
-    SetSquare(pos[ROOK], from - 4);
-    mailbox[from - 4] = ROOK;
-  }
+  if (IsCastling(move)) ShiftRook(pos, mailbox, side, CastlingRookTo(from, to), CastlingRookFrom(from, to));
   // 2. The piece leaves `to`.
   ClearSquare(own, to);
   ClearSquare(pos[newpiece], to);

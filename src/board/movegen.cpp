@@ -8,14 +8,13 @@
 #include "board/movegen.h"
 
 #include "board/attacks.h"
+#include "board/castling.h"
 #include "board/makemove.h"
-#include "eval/evaluate.h"
+#include "eval/values.h"
 
 namespace {
 
 enum GenKind { GEN_ALL, GEN_CAPTURES, GEN_QUIETS };
-
-constexpr Bitboard RANK_1 = 0xffULL, RANK_8 = 0xffULL << 56;
 
 // Everything one generator call needs about the position, computed once.
 struct GenContext {
@@ -67,23 +66,8 @@ inline Bitboard PinLine(int kingSq, int from) {
          SetMask[from];
 }
 
-// True when `by` attacks sq on the given occupancy (the king's own square removed).
-bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
-  const Bitboard a = pos[by];
-  if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return true;
-  if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return true;
-  if (a & pos[KING] & StepOrigins[STEP_KING][sq]) return true;
-  if (a & (pos[QUEEN] | pos[ROOK]) & RookAttacks(sq, occ)) return true;
-  return (a & (pos[QUEEN] | pos[BISHOP]) & BishopAttacks(sq, occ)) != 0;
-}
-
-// Plays the move on the board, tests the mover's king and takes it back.
-bool LeavesKingSafe(GenContext& g, Move m) {
-  MakeMove(g.pos, g.mailbox, m, g.side, 0, NO_MOVE);
-  const bool safe = !InCheck(g.pos, g.side);
-  UnmakeMove(g.pos, g.mailbox, m, g.side, 0, 0);
-  return safe;
-}
+// The exact test for the generator's candidates.
+inline bool LeavesKingSafe(GenContext& g, Move m) { return ::LeavesKingSafe(g.pos, g.mailbox, g.side, m); }
 
 // Appends m (with its ordering score when the list is to be sorted); without
 // a list it only counts. A list never takes more than MAX_MOVES: no position
@@ -102,8 +86,6 @@ inline int OrderScore(const GenContext& g, int from, int to, int piece, int newp
   if (captured != EMPTY) return 16 * PieceValue[captured] - PieceValue[newpiece];
   return SquareValue(g.side, newpiece, to) - SquareValue(g.side, piece, from);
 }
-
-constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
 
 // Target squares of one own piece before the kind restriction.
 template <int PIECE, int KIND>
@@ -171,7 +153,7 @@ inline Bitboard Movers(const GenContext& g) {
 // the king taken off the board.
 template <int PIECE, int KIND>
 void PieceMovesOf(GenContext& g, Bitboard allowed) {
-  const Bitboard lastRank = g.side == WHITE ? RANK_8 : RANK_1;
+  const Bitboard lastRank = LastRank(g.side);
   for (Bitboard pieces = Movers<PIECE, KIND>(g); pieces; pieces &= pieces - 1) {
     const int from = BitScan(pieces);
     Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
@@ -216,9 +198,7 @@ void PieceMoves(GenContext& g) {
 void EnPassantMoves(GenContext& g, Move lastMove) {
   if (!IsDoublePush(lastMove)) return;
   const int d = MoveTo(lastMove);
-  const Bitboard rank = g.side == WHITE ? 0xffULL << 32 : 0xffULL << 24;
-  const Bitboard beside = (SetMask[d == 0 ? 64 : d - 1] | SetMask[d == 63 ? 64 : d + 1]) & rank;
-  for (Bitboard p = beside & g.own & g.pos[PAWN]; p; p &= p - 1) {
+  for (Bitboard p = BesideMask[d] & g.own & g.pos[PAWN]; p; p &= p - 1) {
     const int from = BitScan(p);
     const int to = g.side == WHITE ? d + 8 : d - 8;
     const Move m = PackMove(from, to, d, PAWN, PAWN, g.mailbox[d], g.rights);
@@ -226,28 +206,14 @@ void EnPassantMoves(GenContext& g, Move lastMove) {
   }
 }
 
-// Castling, king side first; the attack tests are its legality test.
+// Castling, king side first, by the generator's castling rule.
 void CastlingMoves(GenContext& g) {
-  const int home = g.side == WHITE ? 4 : 60;
-  const int k = g.kingSq;
-  if (k != home || g.inCheck) return;
-  const int by = !g.side;
-  const int kingSide = g.side == WHITE ? CASTLE_WK : CASTLE_BK;
-  const int queenSide = g.side == WHITE ? CASTLE_WQ : CASTLE_BQ;
-  if ((g.rights & kingSide) && g.mailbox[k + 1] == EMPTY && g.mailbox[k + 2] == EMPTY && g.mailbox[k + 3] == ROOK &&
-      !IsSquareAttacked(g.pos, by, k + 1) && !IsSquareAttacked(g.pos, by, k + 2) &&
-      !IsSquareAttacked(g.pos, by, k + 3)) {
-    const int score = SquareValue(g.side, KING, k) - SquareValue(g.side, KING, k + 2) +
-                      SquareValue(g.side, ROOK, k + 3) - SquareValue(g.side, ROOK, k + 1);
-    Append(g, PackMove(k, k + 2, k + 2, KING, KING, EMPTY, g.rights), score);
-  }
-  if ((g.rights & queenSide) && g.mailbox[k - 1] == EMPTY && g.mailbox[k - 2] == EMPTY &&
-      g.mailbox[k - 3] == EMPTY && g.mailbox[k - 4] == ROOK && !IsSquareAttacked(g.pos, by, k - 1) &&
-      !IsSquareAttacked(g.pos, by, k - 2) && !IsSquareAttacked(g.pos, by, k - 3) &&
-      !IsSquareAttacked(g.pos, by, k - 4)) {
-    const int score = SquareValue(g.side, KING, k) - SquareValue(g.side, KING, k - 2) +
-                      SquareValue(g.side, ROOK, k - 4) - SquareValue(g.side, ROOK, k - 1);
-    Append(g, PackMove(k, k - 2, k - 2, KING, KING, EMPTY, g.rights), score);
+  if (g.kingSq != KingHome(g.side) || g.inCheck) return;
+  for (const Castling& c : CASTLINGS[g.side]) {
+    if (!GeneratorAllowsCastling(g.pos, g.mailbox, g.side, c)) continue;
+    const int score = SquareValue(g.side, KING, c.kingFrom) - SquareValue(g.side, KING, c.kingTo) +
+                      SquareValue(g.side, ROOK, c.rookFrom) - SquareValue(g.side, ROOK, c.rookTo);
+    Append(g, PackMove(c.kingFrom, c.kingTo, c.kingTo, KING, KING, EMPTY, g.rights), score);
   }
 }
 
@@ -331,6 +297,13 @@ int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   return Generate(pos, mailbox, nullptr, side, lastMove, GEN_ALL, false);
 }
 
+bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move) {
+  MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
+  const bool safe = !InCheck(pos, side);
+  UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
+  return safe;
+}
+
 int CompareMoves(Move a, Move b) { return MoveScore(b) - MoveScore(a); }
 
 bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move move) {
@@ -339,7 +312,7 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
   if (piece < PAWN || piece > KING || int(mailbox[from]) != piece || !(pos[side] & SetMask[from])) return false;
   if (MoveRights(move) != int(pos[CASTLE_RIGHTS] & 15)) return false;
   // Castling and en passant are rare: compare against the generator's own list.
-  const bool castling = piece == KING && (to - from == 2 || from - to == 2);
+  const bool castling = IsCastling(move);
   const bool enPassant = piece == PAWN && capsq != to;
   if (castling || enPassant) {
     MoveList list;
@@ -351,13 +324,10 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move 
     return false;
   }
   GenContext g = MakeContext(pos, mailbox, side, nullptr, false);
-  const Bitboard lastRank = side == WHITE ? RANK_8 : RANK_1;
+  const Bitboard lastRank = LastRank(side);
   if (capsq != to || int(mailbox[to]) != captured) return false;
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;
   if (newpiece != ((piece == PAWN && (lastRank & SetMask[to])) ? QUEEN : piece)) return false;
   if (!(TargetsOf<GEN_ALL>(g, piece, from) & ~g.own & SetMask[to])) return false;
-  MakeMove(pos, mailbox, move, side, 0, NO_MOVE);
-  const bool safe = !InCheck(pos, side);
-  UnmakeMove(pos, mailbox, move, side, 0, 0);
-  return safe;
+  return LeavesKingSafe(g, move);
 }

@@ -15,6 +15,9 @@ int GenerateQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side);
 int ListLegalMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove);
 // Number of legal moves of `side`, without building a sorted list.
 int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove);
+// Plays move on the board, tests the mover's king and takes the move back:
+// true when the king is not attacked after it.
+bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move);
 // Sort order: b's score minus a's score (negative puts a first).
 int CompareMoves(Move a, Move b);
 // True when move is one of the legal moves the generators would produce for

@@ -16,9 +16,9 @@ int Perft(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove) {
   MoveList list;
   const int n = ListLegalMoves(pos, mailbox, list, side, lastMove);
   for (int i = 0; i < n; ++i) {
-    MakeMove(pos, mailbox, list[i], side, 0, lastMove);
+    MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, lastMove);
     Perft(pos, mailbox, !side, depth + 1, list[i]);
-    UnmakeMove(pos, mailbox, list[i], side, 0, 0);
+    UnmakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, 0);
   }
   return 0;
 }
@@ -30,9 +30,9 @@ uint64_t PerftLeaves(Position& pos, Mailbox& mailbox, int side, int depth, Move 
   const int n = ListLegalMoves(pos, mailbox, list, side, lastMove);
   uint64_t leaves = 0;
   for (int i = 0; i < n; ++i) {
-    MakeMove(pos, mailbox, list[i], side, 0, lastMove);
+    MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, lastMove);
     leaves += PerftLeaves(pos, mailbox, !side, depth - 1, list[i]);
-    UnmakeMove(pos, mailbox, list[i], side, 0, 0);
+    UnmakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, 0);
   }
   return leaves;
 }

@@ -5,8 +5,4 @@ std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory{};
 int GamePly = 0;
 
 int MaxDepth = 96;
-int MoveTimeBudget = 0;
-int HashMemoryMB = 64;
 uint32_t NodeCount = 0;
-int LastScore = 0;
-double LastSearchTime = 0.0;

@@ -14,6 +14,15 @@ using Move = uint64_t;  // packed fields, see PackMove
 constexpr int FileOf(int sq) { return sq & 7; }
 constexpr int RankOf(int sq) { return sq >> 3; }
 
+// Square names, two ranks a line.
+// clang-format off
+enum Square : int {
+  A1, B1, C1, D1, E1, F1, G1, H1, A2, B2, C2, D2, E2, F2, G2, H2, A3, B3, C3, D3, E3, F3, G3, H3, A4, B4, C4, D4, E4, F4, G4, H4,
+  A5, B5, C5, D5, E5, F5, G5, H5, A6, B6, C6, D6, E6, F6, G6, H6, A7, B7, C7, D7, E7, F7, G7, H7, A8, B8, C8, D8, E8, F8, G8, H8,
+};
+// clang-format on
+static_assert(H1 == 7 && A8 == 56 && H8 == 63);
+
 // Colour codes double as the indices of the two colour words of a Position.
 enum Colour : int { WHITE = 0, BLACK = 1 };
 
@@ -35,31 +44,53 @@ using Mailbox = std::array<uint64_t, 64>;
 static_assert(sizeof(Position) == 11 * 8, "a Position is eleven 64-bit words");
 static_assert(sizeof(Mailbox) == 64 * 8, "a Mailbox is one 64-bit entry per square");
 
+// Scores, in centipawns, are signed 16-bit numbers wherever they are kept or
+// passed on: a wider int is read as its low 16 bits, sign-extended.
+constexpr int Score16(int score) { return int16_t(score); }
+// A child's score seen from its parent: read in 16 bits, then negated.
+constexpr int ParentScore(int childScore) { return -Score16(childScore); }
+
 // Move layout: from 0-5, to 6-11, capsq 12-17, piece 18-21, newpiece 22-25,
 // captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended).
+enum MoveField : int {
+  FROM_SHIFT = 0, TO_SHIFT = 6, CAPSQ_SHIFT = 12, PIECE_SHIFT = 18, NEWPIECE_SHIFT = 22, CAPTURED_SHIFT = 26,
+  RIGHTS_SHIFT = 30, MOVE_SCORE_SHIFT = 34
+};
 constexpr Move NO_MOVE = 0;
-constexpr Move MOVE_ID_MASK = 0x3fffffff;
-constexpr int MOVE_SCORE_SHIFT = 34;
+// The fields that name a move: from, to, capsq, piece, newpiece, captured.
+constexpr Move MOVE_ID_MASK = (Move(1) << RIGHTS_SHIFT) - 1;
+// The castle rights the move was made under, which unmaking it restores.
+constexpr Move MOVE_RIGHTS_MASK = Move(15) << RIGHTS_SHIFT;
+// Every field but the ordering score.
+constexpr Move MOVE_FIELDS_MASK = (Move(1) << MOVE_SCORE_SHIFT) - 1;
+static_assert(MOVE_ID_MASK == 0x3fffffff && MOVE_FIELDS_MASK == (MOVE_ID_MASK | MOVE_RIGHTS_MASK));
 
 constexpr Move PackMove(uint64_t from, uint64_t to, uint64_t capsq, uint64_t piece, uint64_t newpiece,
                         uint64_t captured, uint64_t rights) {
-  return from | to << 6 | capsq << 12 | piece << 18 | newpiece << 22 | captured << 26 | rights << 30;
+  return from << FROM_SHIFT | to << TO_SHIFT | capsq << CAPSQ_SHIFT | piece << PIECE_SHIFT |
+         newpiece << NEWPIECE_SHIFT | captured << CAPTURED_SHIFT | rights << RIGHTS_SHIFT;
 }
 
-constexpr int MoveFrom(Move m) { return int(m & 63); }
-constexpr int MoveTo(Move m) { return int((m >> 6) & 63); }
-constexpr int MoveCapsq(Move m) { return int((m >> 12) & 63); }
-constexpr int MovePiece(Move m) { return int((m >> 18) & 15); }
-constexpr int MoveNewpiece(Move m) { return int((m >> 22) & 15); }
-constexpr int MoveCaptured(Move m) { return int((m >> 26) & 15); }
-constexpr int MoveRights(Move m) { return int((m >> 30) & 15); }
+constexpr int MoveFrom(Move m) { return int((m >> FROM_SHIFT) & 63); }
+constexpr int MoveTo(Move m) { return int((m >> TO_SHIFT) & 63); }
+constexpr int MoveCapsq(Move m) { return int((m >> CAPSQ_SHIFT) & 63); }
+constexpr int MovePiece(Move m) { return int((m >> PIECE_SHIFT) & 15); }
+constexpr int MoveNewpiece(Move m) { return int((m >> NEWPIECE_SHIFT) & 15); }
+constexpr int MoveCaptured(Move m) { return int((m >> CAPTURED_SHIFT) & 15); }
+constexpr int MoveRights(Move m) { return int((m >> RIGHTS_SHIFT) & 15); }
 // The score read back as the signed 16-bit number in bits 34 to 49.
 constexpr int MoveScore(Move m) { return int16_t(uint16_t(m >> MOVE_SCORE_SHIFT)); }
 // The same move with its score field replaced by the low 16 bits of score, sign-extended.
 constexpr Move WithScore(Move m, int score) {
-  return (m & ((Move(1) << MOVE_SCORE_SHIFT) - 1)) | (Move(int64_t(int16_t(score))) << MOVE_SCORE_SHIFT);
+  return (m & MOVE_FIELDS_MASK) | (Move(int64_t(Score16(score))) << MOVE_SCORE_SHIFT);
 }
+// The same move with its rights field replaced by rights (0 to 15).
+constexpr Move WithRights(Move m, uint64_t rights) { return (m & ~MOVE_RIGHTS_MASK) | rights << RIGHTS_SHIFT; }
 constexpr bool SameMove(Move a, Move b) { return ((a ^ b) & MOVE_ID_MASK) == 0; }
+// A king move of two squares: castling.
+constexpr bool IsCastling(Move m) {
+  return MovePiece(m) == KING && (MoveTo(m) - MoveFrom(m) == 2 || MoveFrom(m) - MoveTo(m) == 2);
+}
 constexpr bool IsDoublePush(Move m) {
   return MovePiece(m) == PAWN && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16);
 }
@@ -77,14 +108,29 @@ constexpr std::array<Bitboard, 65> ClearMask = [] {
   return t;
 }();
 
+// The edge files, which a pawn capture toward them cannot cross.
+constexpr Bitboard FILE_A = 0x0101010101010101ULL, FILE_H = FILE_A << 7;
+// The first and the last rank: no pawn stands there, pawns promote there.
+constexpr Bitboard RANK_1 = 0xff, RANK_8 = RANK_1 << 56;
+constexpr Bitboard PROMOTION_RANKS = RANK_1 | RANK_8;
+// The rank on which the pawns of `side` promote.
+constexpr Bitboard LastRank(int side) { return side == WHITE ? RANK_8 : RANK_1; }
+
+// The squares beside each square on its rank (one or two): where a pawn
+// stands that may take a pawn which has just made a double step to sq.
+constexpr std::array<Bitboard, 64> BesideMask = [] {
+  std::array<Bitboard, 64> t{};
+  for (int sq = 0; sq < 64; ++sq) {
+    if (FileOf(sq) > 0) t[sq] |= SetMask[sq - 1];
+    if (FileOf(sq) < 7) t[sq] |= SetMask[sq + 1];
+  }
+  return t;
+}();
+static_assert(BesideMask[A4] == SetMask[B4] && BesideMask[E5] == (SetMask[D5] | SetMask[F5]));
+
 // A caller-owned list of moves: the most legal moves any chess position has.
 constexpr int MAX_MOVES = 218;
 using MoveList = std::array<Move, MAX_MOVES>;
-
-// Score constants, in centipawns from the side to move's point of view.
-constexpr int InfScore = 32000;
-constexpr int MateScore = 30000;
-constexpr int MateThreshold = 29000;
 
 // Key history: slot i holds the key of the position after i half-moves of the
 // game; during a search slot GamePly + ply holds the key of the node at ply.
@@ -92,10 +138,6 @@ constexpr int KEY_HISTORY_SIZE = 1088;
 extern std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory;
 extern int GamePly;
 
-// Process-wide values shared by the front end, the board and the search.
-extern int MaxDepth;           // deepest iteration (also the perft depth limit)
-extern int MoveTimeBudget;     // milliseconds the engine may spend on one move
-extern int HashMemoryMB;       // transposition table size in megabytes
-extern uint32_t NodeCount;     // nodes of the current search or perft count
-extern int LastScore;          // score of the last search's move
-extern double LastSearchTime;  // seconds the last search took
+// Process-wide values the board's perft counter shares with the search.
+extern int MaxDepth;        // deepest iteration (also the perft depth limit)
+extern uint32_t NodeCount;  // nodes of the current search or perft count

@@ -17,7 +17,7 @@
 #include <cstdio>
 
 #include "board/hash.h"
-#include "frontend/position_text.h"
+#include "frontend/move_text.h"
 
 static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
 

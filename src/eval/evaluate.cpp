@@ -163,10 +163,7 @@ bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
   const int count = ListLegalMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
-    MakeMove(pos, mailbox, list[i], side, 0, NO_MOVE);
-    const int attacked = InCheck(pos, side);
-    UnmakeMove(pos, mailbox, list[i], side, 0, 0);
-    if (!attacked) return true;
+    if (LeavesKingSafe(pos, mailbox, side, list[i])) return true;
   }
   return false;
 }

@@ -1,18 +1,12 @@
 // Static evaluation (White's point of view) and the mate test.
 #pragma once
 
+#include "board/castling.h"
 #include "board/types.h"
+#include "eval/values.h"
 
-// Piece values by piece code 0 to 7.
-inline constexpr std::array<int16_t, 8> PieceValue = {0, 0, 100, 400, 400, 600, 1200, 20000};
-
-// SquareValue folded into one table: [side][code][square].
-using SquareValueTables = std::array<std::array<std::array<int16_t, 64>, 8>, 2>;
-extern const SquareValueTables SquareValueTable;
-
-// Piece value plus the piece's square table plus the common square table,
-// read in side's orientation: the value of the piece on the square for its owner.
-inline int SquareValue(int side, int code, int sq) { return SquareValueTable[side][code][sq]; }
+// The score of a checkmated side, in centipawns from the side to move's point of view.
+constexpr int MateScore = 30000;
 
 // What the evaluation sums over the pieces, kept up to date move by move by
 // the search instead of summed at every node: the SquareValue total (White's
@@ -40,10 +34,7 @@ inline void EvalSumsMake(EvalSums& sums, Move move, int side) {
     --sums.count[side][piece];
     ++sums.count[side][newpiece];
   }
-  if (piece == KING && (to == from + 2 || to + 2 == from)) {
-    const int rookFrom = to > from ? from + 3 : from - 4, rookTo = to > from ? to - 1 : to + 1;
-    gain += own[ROOK][rookTo] - own[ROOK][rookFrom];
-  }
+  if (IsCastling(move)) gain += own[ROOK][CastlingRookTo(from, to)] - own[ROOK][CastlingRookFrom(from, to)];
   sums.squares += side == WHITE ? gain : -gain;
 }
 

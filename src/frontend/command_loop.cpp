@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 
 #include <poll.h>
 
@@ -16,8 +13,10 @@
 #include "board/makemove.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
-#include "frontend/test_commands.h"
+#include "frontend/scan.h"
+#include "frontend/self_tests.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -37,121 +36,9 @@ constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
 
-// Each move of the game since the last set-up, by the ply it was played
-// from, for take-backs: the move (its rights field holding the castle rights
-// before it), and the key and LastMove of the position it was played from.
-struct PlayedMove {
-  Move move;
-  HashKey keyBefore;
-  Move lastMoveBefore;
-};
-std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
-constexpr Move RIGHTS_FIELD = Move(15) << 30;
-
-// A search cannot be interrupted, so a game can end while the engine thinks:
-// xboard then gets the move after it sent "result", calls it an extra move
-// and sends "undo" for it, even when it has set up the next game meanwhile
-// (an engine without "ping" cannot tell it which game a move belongs to).
-// That move was played in the ended game, so the "undo" must take nothing
-// back. SearchEndedWithInput says that input was already waiting when the
-// engine's last search ended; a "result" read after that (before any other
-// move or set-up) makes the next "undo" one to ignore, until the engine moves.
-int SearchEndedWithInput = 0;
-int IgnoreNextUndo = 0;
-
-// Set by the first set-up; "go" and "usermove" before it set up the initial position.
-int PositionReady = 0;
-// Set when a "setboard" named a position the engine cannot play: moves are
-// refused until the next good set-up.
-int PositionRefused = 0;
-
-// The blanks of the C locale, which delimit words and numbers.
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// Drops leading blanks, as a blank in a scan format or a %d/%i/%s conversion does.
-void SkipBlanks(std::string_view& text) {
-  size_t n = 0;
-  while (n < text.size() && IsBlank(text[n])) ++n;
-  text.remove_prefix(n);
-}
-
-// Matches a literal at the very start of text (no blanks skipped), consuming it.
-bool TakeLiteral(std::string_view& text, std::string_view literal) {
-  if (text.substr(0, literal.size()) != literal) return false;
-  text.remove_prefix(literal.size());
-  return true;
-}
-
-// The next blank-delimited word, like %s; empty when only blanks remain.
-std::string_view TakeWord(std::string_view& text) {
-  SkipBlanks(text);
-  size_t n = 0;
-  while (n < text.size() && !IsBlank(text[n])) ++n;
-  const std::string_view word = text.substr(0, n);
-  text.remove_prefix(n);
-  return word;
-}
-
-// Value of a digit in base, or -1.
-constexpr int DigitValue(char c, int base) {
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  return v < base ? v : -1;
-}
-
-// An integer like %d (anyBase false: decimal) or %i (anyBase true: 0x for hex,
-// a leading 0 for octal). A number out of the int range is clamped to it.
-// False, with nothing stored, when no digit follows.
-bool TakeInt(std::string_view& text, bool anyBase, int& value) {
-  std::string_view t = text;
-  SkipBlanks(t);
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
-  int base = 10;
-  if (anyBase && !t.empty() && t[0] == '0') {
-    base = 8;
-    if (t.size() >= 3 && (t[1] == 'x' || t[1] == 'X') && DigitValue(t[2], 16) >= 0) {
-      base = 16;
-      t.remove_prefix(2);
-    }
-  }
-  if (t.empty() || DigitValue(t[0], base) < 0) return false;
-  // Saturate just past the int range; the digits are still consumed.
-  constexpr int64_t CAP = int64_t(INT_MAX) + 2;
-  int64_t magnitude = 0;
-  while (!t.empty() && DigitValue(t[0], base) >= 0) {
-    magnitude = std::min(CAP, magnitude * base + DigitValue(t[0], base));
-    t.remove_prefix(1);
-  }
-  value = int(std::clamp<int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
-  text = t;
-  return true;
-}
-
-// Scans "<command> N N ..." into targets in order, as sscanf does: the command
-// must open the line, and the first number that does not scan stops the scan,
-// leaving it and the later targets unchanged.
-void ScanNumbers(std::string_view line, std::string_view command, bool anyBase, std::initializer_list<int*> targets) {
-  if (!TakeLiteral(line, command)) return;
-  for (int* target : targets) {
-    if (!TakeInt(line, anyBase, *target)) return;
-  }
-}
-
-// The word after "<command> " (the move of "usermove", the result of
-// "result"), or empty when the line does not open with the command.
-std::string_view ScanArgument(std::string_view line, std::string_view command) {
-  if (!TakeLiteral(line, command)) return {};
-  return TakeWord(line);
-}
-
 // Writes the key of the game position into its KeyHistory slot, first making
-// room when a long game has reached the end of the game's share of the table.
+// room when a long game has reached the end of the game's share of the table
+// (the played moves kept for take-backs move with the keys).
 void RecordGameKey() {
   if (GamePly >= GAME_PLY_LIMIT) {
     const int shift = GamePly - GAME_PLY_KEPT;
@@ -159,11 +46,13 @@ void RecordGameKey() {
     std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
     GamePly = GAME_PLY_KEPT;
   }
-  KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
+  KeyHistory[GamePly] = GamePosition[HASH_KEY];
 }
 
-// "new" and "setboard": the position of the line, an empty table, a fresh game.
-// A position the engine cannot play is refused and the old game set aside.
+// "new" and "setboard": the position of the line, an empty table, a fresh game
+// whose key history starts with the position's key (LastMove comes from the
+// set-up's en-passant field). A position the engine cannot play is refused
+// and the old game set aside.
 void SetUpGame(std::string_view line) {
   PositionReady = 1;
   if (!SetBoard(line)) {
@@ -174,9 +63,10 @@ void SetUpGame(std::string_view line) {
   }
   PositionRefused = 0;
   TTAllocate();
-  GamePly = 0;  // LastMove comes from the set-up's en-passant field
+  GamePly = 0;
   ForceMode = 0;
   AutoReply = 0;
+  RecordGameKey();
 }
 
 // A game always exists before a move is played or searched: without a set-up
@@ -189,17 +79,20 @@ void EnsurePosition() {
   ForceMode = force;
 }
 
-// Plays a move on the game position for the side to move, with the key
-// update. A set-up's key holds an en-passant file only together with the
-// double step as LastMove, so MakeMove can always take the file out again.
+// Plays a move of the side to move and passes the turn: the move is kept for
+// take-backs, then board, key (updated once, by MakeMove), LastMove,
+// SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
+// en-passant file only together with the double step as LastMove, so MakeMove
+// can always take the file out again.
 void PlayGameMove(Move move) {
   if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
-    GameMoves[GamePly] = {(move & ~RIGHTS_FIELD) | Move(GamePosition[CASTLE_RIGHTS] & 15) << 30,
-                          GamePosition[HASH_KEY], LastMove};
+    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove};
   }
-  MakeMove(GamePosition, GameMailbox, move, SideToMove, 1, LastMove);
+  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITH_KEY, LastMove);
   LastMove = move;
+  SideToMove ^= 1;
   ++GamePly;
+  RecordGameKey();
 }
 
 // "undo" (one half-move) and "remove" (two): the moves are unmade and the
@@ -211,15 +104,15 @@ void TakeBack(int halfMoves) {
     --GamePly;
     const PlayedMove& played = GameMoves[GamePly];
     SideToMove ^= 1;
-    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, 1, played.keyBefore);
+    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
     LastMove = played.lastMoveBefore;
     KeyHistory[GamePly] = played.keyBefore;
   }
 }
 
-// The engine's own search from the game position; NO_MOVE when it has no move.
+// The engine's own search from the game position; NO_MOVE when it has no
+// move. Notes whether input was already waiting when it ended.
 Move SearchGameMove() {
-  RecordGameKey();
   const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
   pollfd input{0, POLLIN, 0};
   SearchEndedWithInput = poll(&input, 1, 0) > 0;
@@ -227,13 +120,18 @@ Move SearchGameMove() {
   return move;
 }
 
-// "go": the engine moves for the side to move and prints only the move line.
+// "go": out of force mode the engine takes the side to move and moves, as
+// xboard means it; otherwise "go" moves only before the engine's first reply,
+// so a stray "go" never makes it move twice. Only the move line is printed.
 void EngineMove() {
+  EnsurePosition();
+  const int forced = ForceMode;
+  ForceMode = 0;
+  if ((!forced && AutoReply != 0) || PositionRefused) return;
   const Move reply = SearchGameMove();
   if (reply == NO_MOVE) return;
   PlayGameMove(reply);
   SendMove(reply);
-  SideToMove ^= 1;
 }
 
 // "usermove": the opponent's move, shown, then the engine's answer unless in force mode.
@@ -246,10 +144,8 @@ void OpponentMove(std::string_view line) {
     std::fflush(stdout);
     return;
   }
-  RecordGameKey();
   PlayGameMove(move);
   PrintBoard(GamePosition, GameMailbox);
-  SideToMove ^= 1;
   if (ForceMode) return;
 
   AutoReply = 1;
@@ -260,7 +156,6 @@ void OpponentMove(std::string_view line) {
   SendMove(reply);
   std::printf("\neval score = %i\n", LastScore);
   std::fflush(stdout);
-  SideToMove ^= 1;
 }
 
 // "memory": a new, empty table of the asked size, or the old size kept when
@@ -287,6 +182,40 @@ constexpr std::array<const char*, 10> FEATURE_LINES = {
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
     "feature debug=1",                    "feature done=1",
 };
+
+// "xboard": no prompt from now on.
+void EnterXboardMode() {
+  XboardMode = 1;
+  std::fputs("feature done=0\n", stdout);
+}
+
+// "protover": the feature lines.
+void SendFeatures() {
+  for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
+}
+
+// "time": the engine's clock, and from it the budget of the next move and
+// the limit of the emergency stop.
+void SetClock(std::string_view line) {
+  ScanNumbers(line, "time", false, {&ClockTime});
+  MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+  EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
+}
+
+// "result": the result text itself is not used; a mate the engine found is
+// announced. A result read after a search that ended with input waiting makes
+// the next "undo" one to ignore.
+void ReportResult() {
+  if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+  if (SearchEndedWithInput) IgnoreNextUndo = 1;
+}
+
+// "undo": one half-move back, unless it is the undo of a move from a game
+// that ended while the engine thought.
+void UndoMove() {
+  if (!IgnoreNextUndo) TakeBack(1);
+  IgnoreNextUndo = 0;
+}
 
 // Reads one line of at most LINE_BUFFER_SIZE - 1 characters, its line end
 // included when it fits; false at the end of input with nothing read.
@@ -323,14 +252,11 @@ void RunCommand(std::string_view line) {
   } else if (word == "test") {
     RunTestSuite();
   } else if (word == "xboard") {
-    XboardMode = 1;
-    std::fputs("feature done=0\n", stdout);
+    EnterXboardMode();
   } else if (word.find("protover") != std::string_view::npos) {
-    for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
+    SendFeatures();
   } else if (word == "time") {
-    ScanNumbers(line, "time", false, {&ClockTime});
-    MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
-    EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
+    SetClock(line);
   } else if (word == "otim") {
     ScanNumbers(line, "otim", false, {&OpponentTime});
   } else if (word == "level") {
@@ -354,22 +280,13 @@ void RunCommand(std::string_view line) {
   } else if (word == "cores") {
     ScanNumbers(line, "cores", true, {&CoreCount});
   } else if (word == "go") {
-    // Out of force mode the engine takes the side to move and moves, as xboard
-    // means it; otherwise "go" moves only before the engine's first reply, so
-    // a stray "go" never makes it move twice.
-    EnsurePosition();
-    const int forced = ForceMode;
-    ForceMode = 0;
-    if ((forced || AutoReply == 0) && !PositionRefused) EngineMove();
+    EngineMove();
   } else if (word == "undo") {
-    if (!IgnoreNextUndo) TakeBack(1);
-    IgnoreNextUndo = 0;
+    UndoMove();
   } else if (word == "remove") {
     TakeBack(2);
   } else if (word == "result") {
-    // The result text itself is not used.
-    if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
-    if (SearchEndedWithInput) IgnoreNextUndo = 1;
+    ReportResult();
   } else if (word.find("usermove") != std::string_view::npos) {
     OpponentMove(line);
   }

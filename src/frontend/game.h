@@ -1,17 +1,50 @@
 // The game the front end owns, its mode flags and its protocol settings.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "board/types.h"
 
+// The game: its position, the side to move and the move that led to it. The
+// game's ply count and its keys are GamePly and KeyHistory (board/types.h),
+// which the search reads too.
 extern Position GamePosition;
 extern Mailbox GameMailbox;
 extern int SideToMove;
 extern Move LastMove;
 
-extern int XboardMode;
-extern int ForceMode;
-extern int AutoReply;
+// Each move of the game since the last set-up, by the ply it was played
+// from, for take-backs: the move (its rights field holding the castle rights
+// before it), and the key and LastMove of the position it was played from.
+struct PlayedMove {
+  Move move;
+  HashKey keyBefore;
+  Move lastMoveBefore;
+};
+extern std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
 
+// Mode flags.
+extern int XboardMode;       // "xboard" seen: no prompt
+extern int ForceMode;        // "force": moves are played, not answered
+extern int AutoReply;        // the engine has answered a move since the set-up
+extern int PositionReady;    // set by the first set-up; "go" and "usermove" before it set up the initial position
+extern int PositionRefused;  // a "setboard" named a position the engine cannot play: moves are refused until the next good set-up
+
+// A search cannot be interrupted, so a game can end while the engine thinks:
+// xboard then gets the move after it sent "result", calls it an extra move
+// and sends "undo" for it, even when it has set up the next game meanwhile
+// (an engine without "ping" cannot tell it which game a move belongs to).
+// That move was played in the ended game, so the "undo" must take nothing
+// back. SearchEndedWithInput says that input was already waiting when the
+// engine's last search ended; a "result" read after that (before any other
+// move or set-up) makes the next "undo" one to ignore, until the engine moves.
+extern int SearchEndedWithInput;
+extern int IgnoreNextUndo;
+
+// Protocol settings that only the front end reads. The others live with their
+// readers: the depth limit MaxDepth (board/types.h), the move budget
+// MoveTimeBudget (search/search.h), the table size HashMemoryMB (search/tt.h).
 extern int CoreCount;
 extern int ClockTime;       // centiseconds
 extern int TimeIncrement;   // whole seconds
@@ -19,3 +52,10 @@ extern int MovesPerSession;
 extern int OpponentTime;
 
 constexpr const char* START_FEN_LINE = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Sets up the game position (GamePosition with its key, GameMailbox,
+// SideToMove, LastMove) from a whole set-up line: the command word, then FEN
+// text, whose missing side field keeps SideToMove. Shows the board. A
+// line that does not describe a position the engine can play changes
+// nothing, prints nothing and returns false.
+bool SetBoard(std::string_view line);

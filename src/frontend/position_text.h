@@ -1,29 +1,34 @@
-// Position and move text: FEN set-up, the board display, coordinate moves.
+// Position text: the FEN reader and the board display.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "board/types.h"
 
-// Sets up the game position (GamePosition, GameMailbox, SideToMove, the key,
-// KeyHistory[GamePly] and LastMove: the double step that an en-passant field
-// names, or NO_MOVE) from a whole "setboard ..." line and shows it. A line
-// that does not describe a position the engine can play changes nothing,
-// prints nothing and returns false.
-bool SetBoard(std::string_view line);
-// The same set-up without the display (for tools and tests).
-bool SetUpPosition(std::string_view line);
+// A position read from FEN text: the board with its key, the side to move,
+// and the move that led to it: the double step that the en-passant field
+// names when that capture is possible, else NO_MOVE.
+struct FenPosition {
+  Position pos{};
+  Mailbox mailbox{};
+  int side = WHITE;
+  Move lastMove = NO_MOVE;
+};
+
+// What ReadFen made of its text: FEN_READ, or why the text was refused.
+enum FenRefusal : int {
+  FEN_READ = 0,
+  FEN_BAD_PLACEMENT,   // not eight ranks of eight squares with known letters
+  FEN_BAD_SIDE,        // a side field other than w, W, b, B
+  FEN_BAD_CASTLING,    // more than four characters, or one not in KQkq-
+  FEN_BAD_EN_PASSANT,  // neither "-" nor a square
+  FEN_UNPLAYABLE,      // kings, pawns or piece counts the engine cannot play, or the side not to move in check
+};
+
+// Reads FEN text (placement, side, castling, en passant; the clocks are not
+// used). A missing side field gives defaultSide. Fills out whenever the text
+// itself is read: for FEN_READ, and for FEN_UNPLAYABLE too, so that such a
+// position can still be looked at; any other refusal leaves out alone.
+FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out);
 // Writes the board display ("###ABCDEFGH###" and eight "#N ..." lines).
 void PrintBoard(const Position& pos, const Mailbox& mailbox);
-// Builds a Move from coordinate text (e2e4, e7e8q) for `side`; reads the game position's castle rights.
-Move ParseMove(std::string_view text, const Mailbox& mailbox, int side);
-// The legal move of the game position that text names, or NO_MOVE. Accepts
-// every move the rules allow, under-promotions and castling included.
-Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int side, Move lastMove);
-// Coordinate text of a move (promotion letter for a pawn reaching the last rank).
-std::string MoveText(Move move);
-// "move %s\n" and flush.
-void SendMove(Move move);
-// "%s\n" and flush.
-void PrintMove(Move move);

@@ -8,13 +8,12 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
-
-constexpr Move RIGHTS_FIELD = Move(15) << 30;
 
 // The state a node's move loops share: the window, the best move so far and
 // the window-scheme flags.
@@ -35,10 +34,10 @@ struct NodeState {
   bool alphaRaised;
 };
 
-// The child's score, read as a signed 16-bit value and negated.
+// The child's score, seen from this node.
 inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha, int beta,
                       int countNodes, int allowNull) {
-  return -int(int16_t(AlphaBetaNode(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull)));
+  return ParentScore(AlphaBetaNode(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
 
 // Searches the moves of one list in order. Returns true on a beta cut-off,
@@ -107,8 +106,8 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
 int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
                   int countNodes, int allowNull) {
-  alpha = int16_t(alpha);
-  beta = int16_t(beta);
+  alpha = Score16(alpha);
+  beta = Score16(beta);
 
   // 0. A line that would run past the key history is scored by the capture
   //    search instead (never reached in play: the game keeps far below it).
@@ -157,7 +156,7 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
                              -beta + 1, countNodes, 1);
     pos[HASH_KEY] ^= TurnKey();
     if (s >= beta && s < MateThreshold) {
-      const int v = int16_t(AlphaBetaNode(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
+      const int v = Score16(AlphaBetaNode(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
                                           countNodes, 0));
       if (v >= beta && v < MateThreshold) return v;
     }
@@ -167,7 +166,7 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
   //    could bring any move); then, lacking one, a reduced search picks it.
   if (hashMove != NO_MOVE) {
     if (IsLegalMove(pos, mailbox, side, lastMove, hashMove)) {
-      hashMove = (hashMove & ~RIGHTS_FIELD) | (Move(pos[CASTLE_RIGHTS] & 15) << 30);
+      hashMove = WithRights(hashMove, pos[CASTLE_RIGHTS] & 15);
     } else {
       hashMove = NO_MOVE;
     }
@@ -216,8 +215,8 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
 // choose the move to search first. Counts nothing and stores nothing itself.
 Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta) {
   SearchSums = EvalSumsOf(pos);  // called inside a search or on its own: the sums are those of pos either way
-  alpha = int16_t(alpha);
-  beta = int16_t(beta);
+  alpha = Score16(alpha);
+  beta = Score16(beta);
 
   // 1. All legal moves; none means nothing to choose.
   MoveList list;

@@ -12,8 +12,8 @@ namespace {
 // Evaluate's score in 16 bits, turned to the side to move (-30000 when the
 // mate test finds no legal move).
 inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) {
-  const int e = int16_t(EvaluateWithSums(pos, mailbox, side, mateTest, SearchSums));
-  return side == BLACK ? int16_t(-e) : e;
+  const int e = Score16(EvaluateWithSums(pos, mailbox, side, mateTest, SearchSums));
+  return side == BLACK ? Score16(-e) : e;
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
 int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
-  alpha = int16_t(alpha);
-  beta = int16_t(beta);
+  alpha = Score16(alpha);
+  beta = Score16(beta);
 
   // 1. Save the key: each capture is taken back by restoring it.
   const HashKey key = pos[HASH_KEY];
@@ -64,9 +64,9 @@ int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int al
   for (int i = 0; i < count; ++i) {
     const Move capture = list[i];
     const EvalSums sums = SearchMake(pos, mailbox, capture, side, lastMove);
-    const int s = -int(int16_t(QuiesceNode(pos, mailbox, !side, capture, -beta, -alpha, countNodes)));
+    const int s = ParentScore(QuiesceNode(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
     SearchUnmake(pos, mailbox, capture, side, key, sums);
-    if (s >= beta) return int16_t(s);
+    if (s >= beta) return Score16(s);
     if (s > alpha) alpha = s;
   }
 

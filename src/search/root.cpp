@@ -8,10 +8,14 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "frontend/position_text.h"
+#include "frontend/move_text.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
+
+int MoveTimeBudget = 0;
+int LastScore = 0;
+double LastSearchTime = 0.0;
 
 namespace {
 
@@ -23,10 +27,10 @@ void PrintThinking(int depth, int score, Move move, int64_t startMs) {
   PrintMove(move);
 }
 
-// The child's score at the root, read as a signed 16-bit value and negated.
+// The child's score, seen from the root.
 inline int RootChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha,
                           int beta) {
-  return -int(int16_t(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1)));
+  return ParentScore(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1));
 }
 
 }  // namespace
@@ -94,9 +98,9 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
       // 7.2. The best move so far, with the full window.
       const Move first = bestMove;
-      MakeMove(pos, mailbox, first, side, 1, lastMove);
+      MakeMove(pos, mailbox, first, side, WITH_KEY, lastMove);
       int s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
-      UnmakeMove(pos, mailbox, first, side, 1, key);
+      UnmakeMove(pos, mailbox, first, side, WITH_KEY, key);
       bool fullWindow = false;
       if (s <= -InfScore) {
         s = -InfScore;
@@ -109,7 +113,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       for (int i = 0; i < count; ++i) {
         const Move move = rootList[i];
         if (SameMove(move, first)) continue;
-        MakeMove(pos, mailbox, move, side, 1, lastMove);
+        MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
         if (!fullWindow) {
           s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
           if (s > bestScore) {
@@ -120,7 +124,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
         } else {
           s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
         }
-        UnmakeMove(pos, mailbox, move, side, 1, key);
+        UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
         rootList[i] = WithScore(move, s);
         if (s > bestScore) {
           bestScore = s;

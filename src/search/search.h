@@ -5,6 +5,17 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 
+// Score bounds, in centipawns from the side to move's point of view: the
+// window's bound, and the limit beyond which a score means mate (MateScore,
+// the checkmated side's score, comes with the evaluation).
+constexpr int InfScore = 32000;
+constexpr int MateThreshold = 29000;
+
+// The budget of a move, set by the front end, and the results of the last search.
+extern int MoveTimeBudget;     // milliseconds the engine may spend on one move
+extern int LastScore;          // score of the last search's move
+extern double LastSearchTime;  // seconds the last search took
+
 // Chooses the move for `side`, or NO_MOVE when there is none. Prints the
 // thinking lines; writes NodeCount, LastScore and LastSearchTime.
 Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove);
@@ -25,12 +36,12 @@ int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int al
 // Plays a move of the search: board, key and sums; returns the sums before it.
 inline EvalSums SearchMake(Position& pos, Mailbox& mailbox, Move move, int side, Move lastMove) {
   const EvalSums before = SearchSums;
-  MakeMove(pos, mailbox, move, side, 1, lastMove);
+  MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
   EvalSumsMake(SearchSums, move, side);
   return before;
 }
 // Takes a move of the search back: the board, the key saved by the node and the sums before it.
 inline void SearchUnmake(Position& pos, Mailbox& mailbox, Move move, int side, HashKey key, const EvalSums& before) {
-  UnmakeMove(pos, mailbox, move, side, 1, key);
+  UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
   SearchSums = before;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+int HashMemoryMB = 64;
+
 namespace {
 
 // One slot as held in memory, 16 bytes, so that the aligned group of four
@@ -23,9 +25,8 @@ struct alignas(16) Slot {
 };
 static_assert(sizeof(Slot) == 16, "a slot is the key and one packed word");
 
-constexpr int MOVE_BITS = 34;
-constexpr uint64_t MOVE_PART = (uint64_t(1) << MOVE_BITS) - 1;
-constexpr int SCORE_SHIFT = 34, BOUND_SHIFT = 50, DEPTH_SHIFT = 52;
+constexpr uint64_t MOVE_PART = MOVE_FIELDS_MASK;
+constexpr int SCORE_SHIFT = MOVE_SCORE_SHIFT, BOUND_SHIFT = 50, DEPTH_SHIFT = 52;
 constexpr size_t LINE = 64;
 
 inline uint64_t Pack(Move move, int score, int bound, int depth) {

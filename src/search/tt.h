@@ -14,6 +14,9 @@ struct TTEntry {
   int8_t depth;
 };
 
+// Table size in megabytes, set by "memory"; 64 at start.
+extern int HashMemoryMB;
+
 // Releases the current table and creates a new, empty one from HashMemoryMB.
 void TTAllocate();
 // Re-creates the table for `megabytes`, freeing the old one first; on success

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_fixture.h"
+#include "common/board_fixture.h"
 
 namespace {
 
@@ -13,8 +13,6 @@ Bitboard Squares(std::initializer_list<int> squares) {
   for (int sq : squares) b |= SetMask[sq];
   return b;
 }
-
-enum { A1 = 0, B1 = 1, H1 = 7, A2 = 8, B2 = 9, F2 = 13, G2 = 14, H2 = 15, D3 = 19, E3 = 20, F3 = 21, G3 = 22, B3 = 17, A4 = 24, D4 = 27, E4 = 28, F6 = 45, H8 = 63 };
 
 // Every subset of every mask, plus noise outside the mask, against stepped rays.
 TEST(Attacks, MagicsIndexEverySubsetCorrectly) {
@@ -86,16 +84,16 @@ TEST(Attacks, BitScanAndPopCountMatchABitByBitCount) {
 
 TEST(Attacks, AttackerCountsThroughTheFirstBlockerOnly) {
   SetUpFen("4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1");  // white rook a1 behind the knight on c1
-  EXPECT_EQ(IsSquareAttacked(GamePosition, WHITE, B1), 1);
-  EXPECT_EQ(IsSquareAttacked(GamePosition, WHITE, 2), 1);   // c1 itself: the blocker is attacked
-  EXPECT_EQ(IsSquareAttacked(GamePosition, WHITE, 3), 1);   // d1 by the king
+  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, B1), 1);
+  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 2), 1);   // c1 itself: the blocker is attacked
+  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 3), 1);   // d1 by the king
   SetUpFen("4k3/8/8/8/8/8/8/R1n1K3 w - - 0 1");  // a black blocker stops the ray as well
-  EXPECT_EQ(IsSquareAttacked(GamePosition, WHITE, 3), 1);   // still the king
+  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 3), 1);   // still the king
   SetUpFen("4k3/8/8/8/8/8/8/R1n4K w - - 0 1");
-  EXPECT_EQ(IsSquareAttacked(GamePosition, WHITE, 3), 0);
-  EXPECT_EQ(InCheck(GamePosition, WHITE), 0);
+  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 3), 0);
+  EXPECT_EQ(InCheck(Board.pos, WHITE), 0);
   SetUpFen("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
-  EXPECT_EQ(InCheck(GamePosition, WHITE), 1);
+  EXPECT_EQ(InCheck(Board.pos, WHITE), 1);
 }
 
 }  // namespace

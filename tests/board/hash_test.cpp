@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_fixture.h"
+#include "common/board_fixture.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ TEST(Hash, PublishedPolyglotKeys) {
   for (const KeyCase& c : GAME_KEYS) {
     SetUpFen(START_FEN);
     PlayMoves(c.moves);
-    EXPECT_EQ(GamePosition[HASH_KEY], c.key) << c.moves;
-    EXPECT_EQ(HashKeyOf(GamePosition, SideToMove, LastMove), c.key) << c.moves;
+    EXPECT_EQ(Board.pos[HASH_KEY], c.key) << c.moves;
+    EXPECT_EQ(HashKeyOf(Board.pos, Board.side, Board.lastMove), c.key) << c.moves;
   }
 }
 
@@ -38,39 +38,39 @@ TEST(Hash, EnPassantTermOnlyBesideThePushedPawnOnItsRank) {
   // e4 d5 e5 h5: no white pawn beside h5.
   SetUpFen(START_FEN);
   PlayMoves("e2e4 d7d5 e4e5 h7h5");
-  EXPECT_FALSE(HasEnPassantTerm(GamePosition, WHITE, LastMove));
+  EXPECT_FALSE(HasEnPassantTerm(Board.pos, WHITE, Board.lastMove));
   // Black a7-a5 beside a white pawn on b5: the term of file a.
   SetUpFen("4k3/p7/8/1P6/8/8/8/4K3 b - - 0 1");
   PlayMoves("a7a5");
-  EXPECT_TRUE(HasEnPassantTerm(GamePosition, WHITE, LastMove));
-  EXPECT_EQ(HashKeyOf(GamePosition, WHITE, LastMove) ^ HashKeyOf(GamePosition, WHITE, NO_MOVE), EnPassantKey(0));
+  EXPECT_TRUE(HasEnPassantTerm(Board.pos, WHITE, Board.lastMove));
+  EXPECT_EQ(HashKeyOf(Board.pos, WHITE, Board.lastMove) ^ HashKeyOf(Board.pos, WHITE, NO_MOVE), EnPassantKey(0));
   // White h2-h4 with a black pawn on a5 (next square number, other rank): no term; on g4: the term.
   SetUpFen("4k3/8/8/p7/8/8/7P/4K3 w - - 0 1");
   PlayMoves("h2h4");
-  EXPECT_FALSE(HasEnPassantTerm(GamePosition, BLACK, LastMove));
+  EXPECT_FALSE(HasEnPassantTerm(Board.pos, BLACK, Board.lastMove));
   SetUpFen("4k3/8/8/8/6p1/8/7P/4K3 w - - 0 1");
   PlayMoves("h2h4");
-  EXPECT_TRUE(HasEnPassantTerm(GamePosition, BLACK, LastMove));
+  EXPECT_TRUE(HasEnPassantTerm(Board.pos, BLACK, Board.lastMove));
 }
 
 TEST(Hash, SetBoardReadsTheEnPassantFieldByTheSameRule) {
   // After e2e4 with a black pawn on d4 the field e3 adds the term; without one it adds nothing.
   SetUpFen("4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
-  const uint64_t with = GamePosition[HASH_KEY];
+  const uint64_t with = Board.pos[HASH_KEY];
   SetUpFen("4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1");
-  EXPECT_EQ(with ^ GamePosition[HASH_KEY], EnPassantKey(4));
+  EXPECT_EQ(with ^ Board.pos[HASH_KEY], EnPassantKey(4));
   SetUpFen("4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
-  EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
+  EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, BLACK, NO_MOVE));
 }
 
 TEST(Hash, CastleRightsContributeTheirKeys) {
   SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-  const uint64_t all = GamePosition[HASH_KEY];
+  const uint64_t all = Board.pos[HASH_KEY];
   PlayMoves("e1f1");
   PlayMoves("e8f8");
   PlayMoves("f1e1 f8e8");
   // Same placement, no rights: differs by exactly the four castle keys.
-  EXPECT_EQ(all ^ GamePosition[HASH_KEY], CastleRightsKey(15));
+  EXPECT_EQ(all ^ Board.pos[HASH_KEY], CastleRightsKey(15));
   EXPECT_EQ(CastleRightsKey(15), Random64[768] ^ Random64[769] ^ Random64[770] ^ Random64[771]);
 }
 
@@ -84,14 +84,14 @@ TEST(Hash, IncrementalKeyEqualsKeyFromScratch) {
       SetUpFen(fen);
       for (int ply = 0; ply < 120; ++ply) {
         MoveList list;
-        const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, LastMove);
+        const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, Board.lastMove);
         if (n == 0) break;
         seed = seed * 1103515245u + 12345u;
         const Move m = list[(seed >> 16) % uint32_t(n)];
-        MakeMove(GamePosition, GameMailbox, m, SideToMove, 1, LastMove);
-        LastMove = m;
-        SideToMove = !SideToMove;
-        ASSERT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, SideToMove, LastMove)) << fen << " ply " << ply;
+        MakeMove(Board.pos, Board.mailbox, m, Board.side, WITH_KEY, Board.lastMove);
+        Board.lastMove = m;
+        Board.side = !Board.side;
+        ASSERT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, Board.side, Board.lastMove)) << fen << " ply " << ply;
       }
     }
   }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "board_fixture.h"
+#include "common/board_fixture.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ bool Has(const std::vector<std::string>& texts, const std::string& t) {
 TEST(MoveGen, InitialPositionCountsAndOrder) {
   SetUpFen(START_FEN);
   MoveList list;
-  EXPECT_EQ(GenerateMoves(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 20);
-  EXPECT_EQ(GenerateCaptures(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 0);
-  const int n = GenerateQuiets(GamePosition, GameMailbox, list, WHITE);
+  EXPECT_EQ(GenerateMoves(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 20);
+  EXPECT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 0);
+  const int n = GenerateQuiets(Board.pos, Board.mailbox, list, WHITE);
   ASSERT_EQ(n, 20);
   const std::vector<std::string> texts = GeneratedTexts();
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
             (std::vector<std::string>{"b1c3", "g1f3", "d2d4", "e2e4", "b1a3", "g1h3"}));
-  GenerateMoves(GamePosition, GameMailbox, list, WHITE, NO_MOVE);
+  GenerateMoves(Board.pos, Board.mailbox, list, WHITE, NO_MOVE);
   const int expected[6] = {60, 60, 18, 18, 10, 10};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(MoveScore(list[i]), expected[i]);
   for (int i = 16; i < 20; ++i) EXPECT_EQ(MoveScore(list[i]), 2);
@@ -35,17 +35,17 @@ TEST(MoveGen, InitialPositionCountsAndOrder) {
 TEST(MoveGen, PromotionsAreQueensWithTheirScores) {
   SetUpFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   MoveList list;
-  ASSERT_EQ(GenerateCaptures(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 1);
+  ASSERT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 1);
   EXPECT_EQ(MoveText(list[0]), "a7b8q");
   EXPECT_EQ(MoveScore(list[0]), 8400);
   EXPECT_EQ(MoveNewpiece(list[0]), QUEEN);
-  const int quiets = GenerateQuiets(GamePosition, GameMailbox, list, WHITE);
+  const int quiets = GenerateQuiets(Board.pos, Board.mailbox, list, WHITE);
   const auto it = std::find_if(list.begin(), list.begin() + quiets, [](Move m) { return MoveText(m) == "a7a8q"; });
   ASSERT_NE(it, list.begin() + quiets);
   EXPECT_EQ(MoveScore(*it), 1025);
   // A king capture scores below every other capture.
   SetUpFen("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
-  ASSERT_EQ(GenerateCaptures(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 1);
+  ASSERT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 1);
   EXPECT_EQ(MoveScore(list[0]), -18400);
 }
 
@@ -53,15 +53,15 @@ TEST(MoveGen, EnPassantNeedsTheDoublePushAsLastMove) {
   SetUpFen("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
   PlayMoves("d7d5");
   MoveList list;
-  ASSERT_EQ(GenerateCaptures(GamePosition, GameMailbox, list, WHITE, LastMove), 1);
+  ASSERT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, Board.lastMove), 1);
   EXPECT_EQ(MoveText(list[0]), "e5d6");
   EXPECT_EQ(MoveCapsq(list[0]), 35);
   EXPECT_EQ(MoveScore(list[0]), 1500);
-  EXPECT_EQ(GenerateCaptures(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 0);
+  EXPECT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 0);
   // Taking en passant would open the fifth rank to the rook: dropped.
   SetUpFen("4k3/3p4/8/r3P2K/8/8/8/8 b - - 0 1");
   PlayMoves("d7d5");
-  EXPECT_EQ(GenerateCaptures(GamePosition, GameMailbox, list, WHITE, LastMove), 0);
+  EXPECT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, Board.lastMove), 0);
 }
 
 TEST(MoveGen, CastlingRefusedWhenAnyTestedSquareIsAttacked) {
@@ -102,9 +102,9 @@ TEST(MoveGen, ChecksAndPinsLeaveOnlyLegalMoves) {
 TEST(MoveGen, ListsNeverOverflow) {
   SetUpFen("Q4Q1Q/Q1Q5/4Q1Q1/1Q5Q/7Q/Q6Q/2QQ1Qpp/K6k w - - 0 1");
   MoveList list;
-  EXPECT_EQ(GenerateMoves(GamePosition, GameMailbox, list, WHITE, NO_MOVE), MAX_MOVES);
-  EXPECT_EQ(CountLegalMoves(GamePosition, GameMailbox, WHITE, NO_MOVE), 220);
-  EXPECT_EQ(GenerateQuiets(GamePosition, GameMailbox, list, WHITE) + GenerateCaptures(GamePosition, GameMailbox, list, WHITE, NO_MOVE), 220);
+  EXPECT_EQ(GenerateMoves(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), MAX_MOVES);
+  EXPECT_EQ(CountLegalMoves(Board.pos, Board.mailbox, WHITE, NO_MOVE), 220);
+  EXPECT_EQ(GenerateQuiets(Board.pos, Board.mailbox, list, WHITE) + GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 220);
 }
 
 // Every generated move passes the single-move test; altered fields fail it.
@@ -113,17 +113,17 @@ TEST(MoveGen, IsLegalMoveAgreesWithTheGenerator) {
   for (const char* fen : fens) {
     SetUpFen(fen);
     MoveList list;
-    const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
-    for (int i = 0; i < n; ++i) EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, NO_MOVE, list[i]));
+    const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, NO_MOVE, list[i]));
     // Every from-to pair the generator does not list is refused.
     for (int from = 0; from < 64; ++from) {
       for (int to = 0; to < 64; ++to) {
-        const int piece = int(GameMailbox[from]);
+        const int piece = int(Board.mailbox[from]);
         if (piece == EMPTY) continue;
         const int newpiece = piece == PAWN && (to >= 56 || to < 8) ? QUEEN : piece;
-        const Move m = PackMove(from, to, to, piece, newpiece, GameMailbox[to], GamePosition[CASTLE_RIGHTS]);
+        const Move m = PackMove(from, to, to, piece, newpiece, Board.mailbox[to], Board.pos[CASTLE_RIGHTS]);
         const bool listed = std::any_of(list.begin(), list.begin() + n, [&](Move g) { return SameMove(g, m); });
-        EXPECT_EQ(IsLegalMove(GamePosition, GameMailbox, SideToMove, NO_MOVE, m), listed) << fen << " " << MoveText(m);
+        EXPECT_EQ(IsLegalMove(Board.pos, Board.mailbox, Board.side, NO_MOVE, m), listed) << fen << " " << MoveText(m);
       }
     }
   }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board_fixture.h"
+#include "common/board_fixture.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ uint32_t CountTo(int maxDepth, const char* fen) {
   const int saved = MaxDepth;
   MaxDepth = maxDepth;
   NodeCount = 0;
-  Perft(GamePosition, GameMailbox, SideToMove, 0, NO_MOVE);
+  Perft(Board.pos, Board.mailbox, Board.side, 0, NO_MOVE);
   MaxDepth = saved;
   return NodeCount;
 }
@@ -27,11 +27,11 @@ TEST(Perft, CountsAllLevelsFromTheRoot) {
 
 TEST(Perft, PositionIsUnchangedAfterTheCount) {
   SetUpFen(KIWIPETE_FEN);
-  const Position pos = GamePosition;
-  const Mailbox box = GameMailbox;
-  EXPECT_EQ(PerftLeaves(GamePosition, GameMailbox, WHITE, 3, NO_MOVE), 97656u);
-  EXPECT_EQ(GamePosition, pos);
-  EXPECT_EQ(GameMailbox, box);
+  const Position pos = Board.pos;
+  const Mailbox box = Board.mailbox;
+  EXPECT_EQ(PerftLeaves(Board.pos, Board.mailbox, WHITE, 3, NO_MOVE), 97656u);
+  EXPECT_EQ(Board.pos, pos);
+  EXPECT_EQ(Board.mailbox, box);
 }
 
 }  // namespace

@@ -20,15 +20,11 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
-#include "eval/board_setup.h"
+#include "common/board_fixture.h"
+#include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 namespace {
-
-using boardsetup::BoardFromFen;
-using boardsetup::TestBoard;
-
-const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
 // Square number of coordinate text such as "e2".
 int Sq(const char* text) { return (text[1] - '1') * 8 + (text[0] - 'a'); }
@@ -71,7 +67,7 @@ struct ProbeResult {
 };
 
 // Probes board with BookFile opened on path (null when path is empty).
-ProbeResult ProbeWith(const std::string& path, TestBoard& b, Move lastMove = NO_MOVE) {
+ProbeResult ProbeWith(const std::string& path, FenPosition& b, Move lastMove = NO_MOVE) {
   FILE* saved = BookFile;
   BookFile = path.empty() ? nullptr : fopen(path.c_str(), "rb");
   testing::internal::CaptureStdout();
@@ -84,7 +80,7 @@ ProbeResult ProbeWith(const std::string& path, TestBoard& b, Move lastMove = NO_
 
 // Probes board with the book OpenBook finds in directory (the engine's own
 // open, with its 64-bit offsets).
-ProbeResult ProbeInDirectory(const std::string& directory, TestBoard& b) {
+ProbeResult ProbeInDirectory(const std::string& directory, FenPosition& b) {
   const std::filesystem::path cwd = std::filesystem::current_path();
   FILE* saved = BookFile;
   std::filesystem::current_path(directory);
@@ -99,7 +95,7 @@ ProbeResult ProbeInDirectory(const std::string& directory, TestBoard& b) {
 }
 
 // The generated legal move of board with coordinate text, or NO_MOVE.
-Move GeneratedMove(TestBoard& b, const std::string& text, Move lastMove = NO_MOVE) {
+Move GeneratedMove(FenPosition& b, const std::string& text, Move lastMove = NO_MOVE) {
   MoveList list;
   const int count = GenerateMoves(b.pos, b.mailbox, list, b.side, lastMove);
   for (int i = 0; i < count; ++i)
@@ -165,7 +161,7 @@ const std::vector<BookCase> BOOK_CASES = {
 TEST(Book, ProbesSmallBooksAndBadFiles) {
   InitBoardTables();
   ScratchDir dir;
-  TestBoard b = BoardFromFen(START_FEN);
+  FenPosition b = BoardFromFen(START_FEN);
   const uint64_t key = HashKeyOf(b.pos, b.side, NO_MOVE);
   for (const BookCase& c : BOOK_CASES) {
     std::string bytes;
@@ -193,7 +189,7 @@ TEST(Book, ProbesSmallBooksAndBadFiles) {
 TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   InitBoardTables();
   ScratchDir dir;
-  TestBoard b = BoardFromFen(START_FEN);
+  FenPosition b = BoardFromFen(START_FEN);
   const uint64_t key = HashKeyOf(b.pos, b.side, NO_MOVE);
   EXPECT_EQ(key, 0x463b96181691fc9cULL);
 
@@ -202,7 +198,7 @@ TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   EXPECT_EQ(r.move, NO_MOVE);
 
   // A key with its top bit set is printed as an unsigned number.
-  TestBoard e4 = BoardFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  FenPosition e4 = BoardFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
   WriteFile(dir.path + "/other.bin", EntryBytes({key, Pg("e2e4"), 1, 0}));
   r = ProbeWith(dir.path + "/other.bin", e4);
   EXPECT_EQ(r.output, "# No Scuh Book-KEY: 9384546495678726550\n");  // 0x823c9b50fd114196
@@ -219,7 +215,7 @@ TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
 TEST(Book, FindsAKeyBeyondFourGibibytes) {
   InitBoardTables();
   ScratchDir dir;
-  TestBoard b = BoardFromFen(START_FEN);
+  FenPosition b = BoardFromFen(START_FEN);
   const uint64_t key = HashKeyOf(b.pos, b.side, NO_MOVE);
   const std::string path = dir.path + "/book.bin";
   WriteFile(path, "");
@@ -296,12 +292,12 @@ const DecodeCase DECODE_CASES[] = {
 TEST(Book, DecodesCastlingPromotionsAndCaptures) {
   InitBoardTables();
   for (const DecodeCase& c : DECODE_CASES) {
-    TestBoard b = BoardFromFen(c.fen);
+    FenPosition b = BoardFromFen(c.fen);
     const Move generated = GeneratedMove(b, c.text);
     ASSERT_NE(generated, NO_MOVE) << c.text;
     EXPECT_TRUE(SameMove(BookMoveToMove(b.pos, b.mailbox, c.polyglotMove), generated)) << c.fen << " " << c.text;
   }
-  TestBoard b = BoardFromFen("1r5k/P7/8/8/8/8/8/K7 w - -");
+  FenPosition b = BoardFromFen("1r5k/P7/8/8/8/8/8/K7 w - -");
   EXPECT_EQ(BookMoveToMove(b.pos, b.mailbox, 0), NO_MOVE);
   const Move knight = BookMoveToMove(b.pos, b.mailbox, Pg("a7b8", 1));
   EXPECT_EQ(MovePiece(knight), PAWN);
@@ -312,7 +308,7 @@ TEST(Book, DecodesCastlingPromotionsAndCaptures) {
 
   // The castling entry through the whole probe.
   ScratchDir dir;
-  TestBoard castle = BoardFromFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -");
+  FenPosition castle = BoardFromFen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -");
   const uint64_t key = HashKeyOf(castle.pos, castle.side, NO_MOVE);
   WriteFile(dir.path + "/book.bin", EntryBytes({key, Pg("e1h1"), 3, 0}) + EntryBytes({key, Pg("e1a1"), 2, 0}));
   const ProbeResult r = ProbeWith(dir.path + "/book.bin", castle);
@@ -337,7 +333,7 @@ std::vector<BookEntry> ReadWholeBook(const std::string& path) {
 }
 
 // Coordinate text of a Polyglot move on board, castling written as the king's move.
-std::string PolyglotText(const TestBoard& b, uint16_t m) {
+std::string PolyglotText(const FenPosition& b, uint16_t m) {
   int to = m & 63;
   const int from = (m >> 6) & 63;
   if (b.mailbox[from] == KING && (to == from + 3 || to == from - 4)) to = to > from ? from + 2 : from - 2;
@@ -355,7 +351,7 @@ struct BookWalk {
 
 // Visits every position reachable through book moves and checks the probe
 // plays one of the heaviest moves the book holds there.
-void WalkBook(BookWalk& walk, const std::string& path, TestBoard& b, Move lastMove, int ply) {
+void WalkBook(BookWalk& walk, const std::string& path, FenPosition& b, Move lastMove, int ply) {
   const uint64_t key = HashKeyOf(b.pos, b.side, lastMove);
   if (!walk.seen.insert(key).second || ply > 40) return;
   std::vector<BookEntry> entries;
@@ -379,11 +375,11 @@ void WalkBook(BookWalk& walk, const std::string& path, TestBoard& b, Move lastMo
   for (const BookEntry& e : entries) {
     const Move move = GeneratedMove(b, PolyglotText(b, e.move), lastMove);
     ASSERT_NE(move, NO_MOVE) << PolyglotText(b, e.move);
-    MakeMove(b.pos, b.mailbox, move, b.side, 0, lastMove);
+    MakeMove(b.pos, b.mailbox, move, b.side, WITHOUT_KEY, lastMove);
     b.side ^= 1;
     WalkBook(walk, path, b, move, ply + 1);
     b.side ^= 1;
-    UnmakeMove(b.pos, b.mailbox, move, b.side, 0, 0);
+    UnmakeMove(b.pos, b.mailbox, move, b.side, WITHOUT_KEY, 0);
   }
 }
 
@@ -392,7 +388,7 @@ TEST(Book, PlaysTheHeaviestMoveOfARealPolyglotBook) {
   const std::string path = std::string(BRENVAR_SOURCE_DIR) + "/tests/book/data/book.bin";
   const std::vector<BookEntry> book = ReadWholeBook(path);
   ASSERT_FALSE(book.empty());
-  TestBoard b = BoardFromFen(START_FEN);
+  FenPosition b = BoardFromFen(START_FEN);
   EXPECT_EQ(ProbeWith(path, b).output, "# Bookmove:move e2e4\n");
   BookWalk walk{book, {}, 0};
   WalkBook(walk, path, b, NO_MOVE, 0);

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
-#include "eval/board_setup.h"
+#include "common/board_fixture.h"
 #include "eval/evaluate.h"
 
 namespace {
 
-using boardsetup::BoardFromFen;
-using boardsetup::TestBoard;
 
 struct EvalCase {
   const char* fen;
@@ -42,7 +40,7 @@ const EvalCase STATIC_CASES[] = {
 
 TEST(Evaluate, StaticScoresOfHandCheckedPositions) {
   for (const EvalCase& c : STATIC_CASES) {
-    TestBoard b = BoardFromFen(c.fen);
+    FenPosition b = BoardFromFen(c.fen);
     EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, 0), c.score) << c.fen;
   }
 }
@@ -83,7 +81,7 @@ const MateCase MATE_CASES[] = {
 TEST(Evaluate, MateTestScoresSideWithoutLegalMoveAndLeavesTheBoard) {
   InitBoardTables();
   for (const MateCase& c : MATE_CASES) {
-    TestBoard b = BoardFromFen(c.fen);
+    FenPosition b = BoardFromFen(c.fen);
     const Position before = b.pos;
     const Mailbox beforeBox = b.mailbox;
     EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, 1), c.withTest) << c.fen;

@@ -10,9 +10,10 @@
 #include "board/attacks.h"
 #include "board/hash.h"
 #include "board/movegen.h"
-#include "frontend/position_text.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
+#include "frontend/move_text.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace {
@@ -149,6 +150,7 @@ TEST(ModeFlags, XboardForceAndSetUp) {
   EXPECT_EQ(ForceMode, 0);
   EXPECT_EQ(AutoReply, 0);
   EXPECT_EQ(GamePly, 0);
+  EXPECT_EQ(KeyHistory[0], 0x463b96181691fc9cULL);
   EXPECT_EQ(LastMove, NO_MOVE);
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_EQ(Output("xboard"), "feature done=0\n");
@@ -171,15 +173,18 @@ TEST(KeyHistoryLimit, LongGamesStayInside) {
   EXPECT_GT(GamePly, 32);
 }
 
-// A set-up whose en-passant field adds a file to the key: after the next move
-// the game's key is the key of the new position, without that file.
+// A set-up whose en-passant field adds a file to the key: the key history
+// starts with that key, and after the next move the game's key is the key of
+// the new position, without the file, in the position and in the history.
 TEST(GameKey, EnPassantFileOfASetUpLeavesTheKeyWithTheNextMove) {
   InitBoardTables();
   Output("setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
   EXPECT_NE(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
+  EXPECT_EQ(KeyHistory[0], GamePosition[HASH_KEY]);
   Output("force");
   Output("usermove e8d8");
   EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, WHITE, LastMove));
+  EXPECT_EQ(KeyHistory[GamePly], GamePosition[HASH_KEY]);
 }
 
 // A set-up's en-passant field makes the double step the last move when the

@@ -1,16 +1,16 @@
-// Position text: the set-up and its refusals, the board display, move text
-// read and written, and the legality test of typed moves.
+// Position text: the FEN reader and its refusals, the set-up of the game
+// from it, and the board display.
 #include "frontend/position_text.h"
 
 #include <gtest/gtest.h>
 
-#include "../board/board_fixture.h"
+#include "common/board_fixture.h"
+#include "frontend/game.h"
 
 namespace {
 
 TEST(PositionText, InitialPositionDisplayAndState) {
   InitBoardTables();
-  GamePly = 0;
   testing::internal::CaptureStdout();
   ASSERT_TRUE(SetBoard(START_FEN_LINE));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -19,7 +19,6 @@ TEST(PositionText, InitialPositionDisplayAndState) {
   EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 15u);
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_EQ(GamePosition[HASH_KEY], 0x463b96181691fc9cULL);
-  EXPECT_EQ(KeyHistory[0], 0x463b96181691fc9cULL);
 }
 
 // The castling field is read by its letters wherever they stand.
@@ -30,114 +29,62 @@ TEST(PositionText, CastlingFieldForms) {
   } cases[] = {{"KQkq", 15}, {"Kq", CASTLE_WK | CASTLE_BQ}, {"K-kq", 13}, {"----", 0}, {"-", 0}, {"kQ", 6}};
   for (const auto& c : cases) {
     SetUpFen(std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.field + " - 0 1");
-    EXPECT_EQ(GamePosition[CASTLE_RIGHTS], c.rights) << c.field;
+    EXPECT_EQ(Board.pos[CASTLE_RIGHTS], c.rights) << c.field;
   }
   // Rights whose king or rook is not at home are dropped.
   SetUpFen("r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1");
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], uint64_t(CASTLE_WK | CASTLE_BQ));
+  EXPECT_EQ(Board.pos[CASTLE_RIGHTS], uint64_t(CASTLE_WK | CASTLE_BQ));
   SetUpFen("1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1");
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 0u);
-  EXPECT_EQ(SideToMove, BLACK);
+  EXPECT_EQ(Board.pos[CASTLE_RIGHTS], 0u);
+  EXPECT_EQ(Board.side, BLACK);
 }
 
 TEST(PositionText, MissingFieldsAndIgnoredEnPassant) {
   SetUpFen("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
   SetUpFen("4k3/8/8/8/8/8/8/R3K3");  // no side, castling or en-passant field
-  EXPECT_EQ(SideToMove, BLACK);
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 0u);
+  EXPECT_EQ(Board.side, BLACK);
+  EXPECT_EQ(Board.pos[CASTLE_RIGHTS], 0u);
   SetUpFen("4k3/8/8/8/3pP3/8/8/4K3 b - e6 0 1");  // the wrong rank for black to move: ignored
-  EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
+  EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, BLACK, NO_MOVE));
 }
 
-// Positions the engine cannot play change nothing and are refused.
+// Text the reader refuses, with its reason; the set-up command then changes
+// nothing and prints nothing.
 TEST(PositionText, RefusedPositionsLeaveTheGameAlone) {
-  SetUpFen(START_FEN);
-  const Position before = GamePosition;
-  const char* bad[] = {
-      "",                                                        // no placement
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",         // seven ranks
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w - - 0 1",  // nine ranks
-      "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",   // nine squares
-      "rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",    // seven squares
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w - - 0 1",   // unknown letter
-      "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",   // no black king
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w - - 0 1",   // two white kings
-      "4k3/8/8/8/8/8/8/P3K3 w - - 0 1",                          // pawn on the first rank
-      "P3k3/8/8/8/8/8/8/4K3 w - - 0 1",                          // pawn on the last rank
-      "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1",                   // nine pawns
-      "4k3/8/8/8/8/8/8/r3K3 b - - 0 1",                          // side not to move in check
-      "4k3/8/8/8/8/8/8/4K3 x - - 0 1",                           // bad side
-      "4k3/8/8/8/8/8/8/4K3 w KQx - 0 1",                         // bad castling field
-      "4k3/8/8/8/8/8/8/4K3 w - e9 0 1",                          // bad en-passant field
-      "4k3/8/8/8/8/8/8/4K3 w - j6 0 1",
-  };
-  for (const char* fen : bad) {
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(SetBoard(std::string("setboard ") + fen)) << fen;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << fen;
-    EXPECT_EQ(GamePosition, before) << fen;
-  }
-}
-
-TEST(PositionText, ParseMoveFields) {
-  SetUpFen("4k3/4P3/8/3pP3/8/8/8/4K3 w - - 0 1");
-  const Move ep = ParseMove("e5d6", GameMailbox, WHITE);
-  EXPECT_EQ(MoveCapsq(ep), 35);
-  EXPECT_EQ(MoveCaptured(ep), PAWN);
-  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8q", GameMailbox, WHITE)), QUEEN);
-  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8N", GameMailbox, WHITE)), KNIGHT);
-  EXPECT_EQ(MoveNewpiece(ParseMove("e7e8", GameMailbox, WHITE)), PAWN);
-  EXPECT_EQ(MoveRights(ParseMove("e1e2", GameMailbox, WHITE)), int(GamePosition[CASTLE_RIGHTS]));
-  EXPECT_EQ(ParseMove("i1e2", GameMailbox, WHITE), NO_MOVE);
-  EXPECT_EQ(ParseMove("e1", GameMailbox, WHITE), NO_MOVE);
-}
-
-TEST(PositionText, MoveTextOut) {
+  InitBoardTables();
   testing::internal::CaptureStdout();
-  SendMove(PackMove(52, 60, 60, PAWN, KNIGHT, EMPTY, 0));
-  SendMove(PackMove(48, 56, 56, ROOK, ROOK, EMPTY, 0));
-  PrintMove(NO_MOVE);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e7e8n\nmove a7a8\na1a1\n");
-}
-
-// Typed moves: every legal move is accepted, nothing else.
-TEST(PositionText, ParseLegalMoveAcceptsExactlyTheLegalMoves) {
+  ASSERT_TRUE(SetBoard(START_FEN_LINE));
+  testing::internal::GetCapturedStdout();
+  const Position before = GamePosition;
   const struct {
     const char* fen;
-    const char* text;
-    bool legal;
-    int newpiece;
-  } cases[] = {
-      {START_FEN, "e2e4", true, PAWN},
-      {START_FEN, "e2e5", false, 0},
-      {START_FEN, "e7e5", false, 0},            // not the side to move
-      {START_FEN, "e3e4", false, 0},            // no piece
-      {START_FEN, "g1f3q", false, 0},           // promotion letter on a knight move
-      {START_FEN, "e2e4x", false, 0},
-      {START_FEN, "z9e4", false, 0},
-      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", true, KNIGHT},
-      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8r", true, ROOK},
-      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", true, QUEEN},
-      {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8k", false, 0},
-      {"4k3/8/8/8/8/8/6b1/4K2R w K - 0 1", "e1g1", false, 0},   // f1 attacked
-      {"4k3/8/8/8/8/8/7b/4K2R w K - 0 1", "e1g1", false, 0},    // g1 attacked
-      {"4k3/8/8/8/8/8/8/r3K2R w K - 0 1", "e1g1", false, 0},    // in check
-      {"4k2b/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true, KING},  // only the rook's corner attacked
-      {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", true, KING}, // only b1 attacked
-      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "e1c1", false, 0},     // no right
-      {"4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", false, 0},  // pinned
+    FenRefusal reason;
+  } bad[] = {
+      {"", FEN_BAD_PLACEMENT},                                                         // no placement
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", FEN_BAD_PLACEMENT},          // seven ranks
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w - - 0 1", FEN_BAD_PLACEMENT},  // nine ranks
+      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", FEN_BAD_PLACEMENT},    // nine squares
+      {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", FEN_BAD_PLACEMENT},     // seven squares
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w - - 0 1", FEN_BAD_PLACEMENT},    // unknown letter
+      {"rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", FEN_UNPLAYABLE},       // no black king
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBKKBNR w - - 0 1", FEN_UNPLAYABLE},       // two white kings
+      {"4k3/8/8/8/8/8/8/P3K3 w - - 0 1", FEN_UNPLAYABLE},                           // pawn on the first rank
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", FEN_UNPLAYABLE},                           // pawn on the last rank
+      {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", FEN_UNPLAYABLE},                    // nine pawns
+      {"4k3/8/8/8/8/8/8/r3K3 b - - 0 1", FEN_UNPLAYABLE},                           // side not to move in check
+      {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", FEN_BAD_SIDE},                              // bad side
+      {"4k3/8/8/8/8/8/8/4K3 w KQx - 0 1", FEN_BAD_CASTLING},                        // bad castling field
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", FEN_BAD_EN_PASSANT},                       // bad en-passant field
+      {"4k3/8/8/8/8/8/8/4K3 w - j6 0 1", FEN_BAD_EN_PASSANT},
   };
-  for (const auto& c : cases) {
-    SetUpFen(c.fen);
-    const Move m = ParseLegalMove(c.text, GamePosition, GameMailbox, SideToMove, NO_MOVE);
-    EXPECT_EQ(m != NO_MOVE, c.legal) << c.fen << " " << c.text;
-    if (c.legal) {
-      EXPECT_EQ(MoveNewpiece(m), c.newpiece) << c.text;
-    }
+  for (const auto& c : bad) {
+    FenPosition read;
+    EXPECT_EQ(ReadFen(c.fen, WHITE, read), c.reason) << c.fen;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(SetBoard(std::string("setboard ") + c.fen)) << c.fen;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
+    EXPECT_EQ(GamePosition, before) << c.fen;
   }
-  // A pawn of the other colour standing on the fifth rank is no en-passant capture.
-  SetUpFen("4k3/8/8/4p3/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(ParseLegalMove("e5g1", GamePosition, GameMailbox, WHITE, NO_MOVE), NO_MOVE);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "board/attacks.h"
 #include "book/book.h"
-#include "frontend/game.h"
 #include "frontend/position_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,12 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // ProbeBook prints its comment lines; keep the fuzzer's output quiet.
   FILE* saved = stdout;
   stdout = fopen("/dev/null", "w");
-  GamePly = 0;
-  if (SetUpPosition("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")) {
-    ProbeBook(GamePosition, GameMailbox, SideToMove, NO_MOVE);
-  }
-  if (SetUpPosition("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")) {
-    ProbeBook(GamePosition, GameMailbox, SideToMove, NO_MOVE);
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"}) {
+    FenPosition read;
+    if (ReadFen(fen, WHITE, read) == FEN_READ) ProbeBook(read.pos, read.mailbox, read.side, NO_MOVE);
   }
   fclose(stdout);
   stdout = saved;

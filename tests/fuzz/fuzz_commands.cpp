@@ -10,6 +10,7 @@
 #include "board/attacks.h"
 #include "book/book.h"
 #include "frontend/command_loop.h"
+#include "search/search.h"
 #include "search/tt.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // conditions and reductions, and the nodes that are not counted.
 #include "board/hash.h"
 #include "eval/evaluate.h"
-#include "search_fixture.h"
+#include "common/search_fixture.h"
 
 namespace {
 
@@ -16,15 +16,15 @@ constexpr Move KING_STEP = PackMove(1, 2, 2, KING, KING, EMPTY, 0);
 
 // AlphaBeta on the game position, counted, null moves allowed.
 int Search(int depth, int alpha, int beta, Move lastMove = KING_STEP, int allowNull = 1) {
-  return AlphaBeta(GamePosition, GameMailbox, SideToMove, depth, PLY, lastMove, alpha, beta, 1, allowNull);
+  return AlphaBeta(Board.pos, Board.mailbox, Board.side, depth, PLY, lastMove, alpha, beta, 1, allowNull);
 }
 
 TEST_F(AlphaBetaTest, AMatedReplyGainsAPointInTheLoopButNotAsTheHashMove) {
   // Black's only move Ka7 is answered by Ra1#.
-  Board("k7/2K5/8/8/8/8/8/7R b - - 0 1");
+  SetUpFen("k7/2K5/8/8/8/8/8/7R b - - 0 1");
   EXPECT_EQ(Search(2, -32000, 32000), -29999);
   TTAllocate();
-  TTStore(GamePosition[HASH_KEY], MoveNamed("a8a7"), 0, TT_EXACT, 1);  // shallower: gives its move only
+  TTStore(Board.pos[HASH_KEY], MoveNamed("a8a7"), 0, TT_EXACT, 1);  // shallower: gives its move only
   EXPECT_EQ(Search(2, -32000, 32000), -30000);
 }
 
@@ -35,7 +35,7 @@ TEST_F(AlphaBetaTest, MateAndStalemateWhateverTheWindow) {
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 1, 0},          {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 4, 0},
   };
   for (const Case& c : cases) {
-    Board(c.fen);
+    SetUpFen(c.fen);
     for (const auto& [alpha, beta] : {std::pair{-32000, 32000}, std::pair{100, 200}, std::pair{-200, -199}}) {
       EXPECT_EQ(Search(c.depth, alpha, beta), c.score) << c.fen << " depth " << c.depth << " window " << alpha;
     }
@@ -43,8 +43,8 @@ TEST_F(AlphaBetaTest, MateAndStalemateWhateverTheWindow) {
 }
 
 TEST_F(AlphaBetaTest, ThirdOccurrenceWithTheSameSideToMoveIsADraw) {
-  Board("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mate in one for the side to move
-  const HashKey key = GamePosition[HASH_KEY];
+  SetUpFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mate in one for the side to move
+  const HashKey key = Board.pos[HASH_KEY];
   struct Case { std::vector<int> earlier; int score; };
   const Case cases[] = {
       {{PLY - 2, PLY - 4}, 0},  {{PLY - 4, PLY - 40}, 0}, {{PLY - 2}, 30000},
@@ -65,25 +65,25 @@ TEST_F(AlphaBetaTest, ThirdOccurrenceWithTheSameSideToMoveIsADraw) {
 TEST_F(AlphaBetaTest, ASideInCheckAtTheHorizonIsSearchedOnePlyDeep) {
   // White is in check; every evasion loses material, which only a search of
   // the evasions shows (the capture search has no capture to try here).
-  Board("k7/8/8/1n6/3Q4/8/1p6/r6K w - - 0 1");
+  SetUpFen("k7/8/8/1n6/3Q4/8/1p6/r6K w - - 0 1");
   int best = -32000;
   MoveList list;
-  const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, KING_STEP);
-  const HashKey key = GamePosition[HASH_KEY];
+  const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, KING_STEP);
+  const HashKey key = Board.pos[HASH_KEY];
   for (int i = 0; i < n; ++i) {
-    MakeMove(GamePosition, GameMailbox, list[i], SideToMove, 1, KING_STEP);
-    best = std::max(best, -Quiesce(GamePosition, GameMailbox, !SideToMove, list[i], -32000, 32000, 0));
-    UnmakeMove(GamePosition, GameMailbox, list[i], SideToMove, 1, key);
+    MakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, KING_STEP);
+    best = std::max(best, -Quiesce(Board.pos, Board.mailbox, !Board.side, list[i], -32000, 32000, 0));
+    UnmakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, key);
   }
-  const int standing = Quiesce(GamePosition, GameMailbox, SideToMove, KING_STEP, -32000, 32000, 0);
+  const int standing = Quiesce(Board.pos, Board.mailbox, Board.side, KING_STEP, -32000, 32000, 0);
   ASSERT_NE(best, standing);
   EXPECT_EQ(Search(0, -32000, 32000), best);
 }
 
 TEST_F(AlphaBetaTest, TableScoresNeedAGreaterDepthAndMovesMustBeLegal) {
-  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  const HashKey key = GamePosition[HASH_KEY];
-  const Position before = GamePosition;
+  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const HashKey key = Board.pos[HASH_KEY];
+  const Position before = Board.pos;
   NodeCount = 0;
   const int fresh = Search(3, -32000, 32000);
   const uint32_t freshNodes = NodeCount;
@@ -107,19 +107,19 @@ TEST_F(AlphaBetaTest, TableScoresNeedAGreaterDepthAndMovesMustBeLegal) {
   NodeCount = 0;
   EXPECT_EQ(Search(3, -32000, 32000), fresh);
   EXPECT_EQ(NodeCount, freshNodes);
-  EXPECT_EQ(GamePosition, before);
+  EXPECT_EQ(Board.pos, before);
 }
 
 TEST_F(AlphaBetaTest, ExactAndLowerBoundsAreStoredButFailLowsAreNot) {
-  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  const HashKey key = GamePosition[HASH_KEY];
+  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const HashKey key = Board.pos[HASH_KEY];
   const int exact = Search(2, -32000, 32000);
   const TTEntry* e = TTProbe(key);
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->bound, TT_EXACT);
   EXPECT_EQ(e->score, exact);
   EXPECT_EQ(e->depth, 2);
-  EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, KING_STEP, e->move));
+  EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, KING_STEP, e->move));
 
   TTAllocate();
   EXPECT_EQ(Search(2, exact + 50, exact + 51), exact + 50);  // fail low: alpha returned
@@ -139,7 +139,7 @@ TEST_F(AlphaBetaTest, ExactAndLowerBoundsAreStoredButFailLowsAreNot) {
 constexpr const char* QUEENS = "3q2k1/ppp5/8/8/3Q4/8/PPP5/6K1 w - - 0 1";
 
 // The table entry left by the null-move child of the game position, if any.
-const TTEntry* NullChildEntry() { return TTProbe(GamePosition[HASH_KEY] ^ TurnKey()); }
+const TTEntry* NullChildEntry() { return TTProbe(Board.pos[HASH_KEY] ^ TurnKey()); }
 
 TEST_F(AlphaBetaTest, NullMoveIsTriedOnlyUnderAllItsConditions) {
   struct Case { const char* why; const char* fen; int depth, alpha, beta; Move lastMove; int allowNull; bool tried; };
@@ -157,7 +157,7 @@ TEST_F(AlphaBetaTest, NullMoveIsTriedOnlyUnderAllItsConditions) {
       {"Black has three pieces", "3q2k1/p7/8/8/3Q4/8/PPP5/6K1 w - - 0 1", 3, 0, 1, KING_STEP, 1, true},
   };
   for (const Case& c : cases) {
-    Board(c.fen);
+    SetUpFen(c.fen);
     TTAllocate();
     Search(c.depth, c.alpha, c.beta, c.lastMove, c.allowNull);
     EXPECT_EQ(NullChildEntry() != nullptr, c.tried) << c.why;
@@ -166,15 +166,15 @@ TEST_F(AlphaBetaTest, NullMoveIsTriedOnlyUnderAllItsConditions) {
 
 TEST_F(AlphaBetaTest, NullMoveIsNotTriedWhenTheSideNotToMoveIsInCheck) {
   // Black's king on h8 stands in check from the white queen, with White to move.
-  Board("3q3k/ppp5/8/8/3Q4/8/PPP5/6K1 b - - 0 1");
-  SideToMove = WHITE;
-  GamePosition[HASH_KEY] = HashKeyOf(GamePosition, WHITE, NO_MOVE);
+  SetUpFen("3q3k/ppp5/8/8/3Q4/8/PPP5/6K1 b - - 0 1");
+  Board.side = WHITE;
+  Board.pos[HASH_KEY] = HashKeyOf(Board.pos, WHITE, NO_MOVE);
   Search(3, 0, 1);
   EXPECT_EQ(NullChildEntry(), nullptr);
 }
 
 TEST_F(AlphaBetaTest, NullMoveReductionAndItsFloor) {
-  Board(QUEENS);
+  SetUpFen(QUEENS);
   struct Case { int depth, childDepth; };
   for (const Case c : {Case{3, 1}, Case{4, 1}, Case{5, 1}, Case{6, 2}, Case{7, 2}, Case{8, 3}}) {
     TTAllocate();
@@ -188,7 +188,7 @@ TEST_F(AlphaBetaTest, NullMoveReductionAndItsFloor) {
 TEST_F(AlphaBetaTest, AVerifiedNullMoveReturnsTheVerificationScore) {
   // White is a queen up: the pass fails high, and the depth-1 verification
   // without null moves (max(1, 3 - 6)) confirms it; its score is the result.
-  Board("6k1/ppp5/8/8/3Q4/8/PPP5/6K1 w - - 0 1");
+  SetUpFen("6k1/ppp5/8/8/3Q4/8/PPP5/6K1 w - - 0 1");
   const int verification = Search(1, 0, 1, KING_STEP, 0);
   ASSERT_GE(verification, 1);
   TTAllocate();
@@ -199,39 +199,39 @@ TEST_F(AlphaBetaTest, AVerifiedNullMoveReturnsTheVerificationScore) {
 }
 
 TEST_F(AlphaBetaTest, UncountedSearchesLeaveTheNodeCount) {
-  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-  const Position before = GamePosition;
+  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const Position before = Board.pos;
   NodeCount = 123;
-  const Move move = IidSearch(GamePosition, GameMailbox, SideToMove, 3, PLY, KING_STEP, -32000, 32000);
-  EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, KING_STEP, move));
-  AlphaBeta(GamePosition, GameMailbox, SideToMove, 3, PLY, KING_STEP, -32000, 32000, 0, 1);
-  Quiesce(GamePosition, GameMailbox, SideToMove, KING_STEP, -32000, 32000, 0);
+  const Move move = IidSearch(Board.pos, Board.mailbox, Board.side, 3, PLY, KING_STEP, -32000, 32000);
+  EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, KING_STEP, move));
+  AlphaBeta(Board.pos, Board.mailbox, Board.side, 3, PLY, KING_STEP, -32000, 32000, 0, 1);
+  Quiesce(Board.pos, Board.mailbox, Board.side, KING_STEP, -32000, 32000, 0);
   EXPECT_EQ(NodeCount, 123u);
-  EXPECT_EQ(GamePosition, before);
-  AlphaBeta(GamePosition, GameMailbox, SideToMove, 3, PLY, KING_STEP, -32000, 32000, 1, 1);
+  EXPECT_EQ(Board.pos, before);
+  AlphaBeta(Board.pos, Board.mailbox, Board.side, 3, PLY, KING_STEP, -32000, 32000, 1, 1);
   EXPECT_GT(NodeCount, 123u);
 }
 
 TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
-  Board("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // no capture for White
-  const int e = int16_t(Evaluate(GamePosition, GameMailbox, WHITE, 0));
-  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, -32000, 32000, 1), e);
-  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, e + 10, e + 20, 1), e);       // below alpha: e itself
-  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, e - 20, e - 10, 1), e - 10);  // at beta: beta
-  Board("4k3/8/8/8/8/8/4p3/4K3 b - - 0 1");  // the same seen from Black
-  const int b = -int16_t(Evaluate(GamePosition, GameMailbox, BLACK, 0));
-  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, BLACK, NO_MOVE, -32000, 32000, 1), b);
+  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // no capture for White
+  const int e = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
+  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, -32000, 32000, 1), e);
+  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, e + 10, e + 20, 1), e);       // below alpha: e itself
+  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, e - 20, e - 10, 1), e - 10);  // at beta: beta
+  SetUpFen("4k3/8/8/8/8/8/4p3/4K3 b - - 0 1");  // the same seen from Black
+  const int b = -int16_t(Evaluate(Board.pos, Board.mailbox, BLACK, 0));
+  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, BLACK, NO_MOVE, -32000, 32000, 1), b);
   // In check, with one capture (the queen takes the checking rook and is
   // taken back): no stand pat, so the poor capture's score, or alpha as received.
-  Board("4k3/8/8/3p4/4r3/3Q4/8/4K3 w - - 0 1");
-  const int standing = int16_t(Evaluate(GamePosition, GameMailbox, WHITE, 0));
-  const int captured = Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, -32000, 32000, 1);
+  SetUpFen("4k3/8/8/3p4/4r3/3Q4/8/4K3 w - - 0 1");
+  const int standing = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
+  const int captured = Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, -32000, 32000, 1);
   EXPECT_GT(standing, 0);
   EXPECT_LT(captured, 0);
-  EXPECT_EQ(Quiesce(GamePosition, GameMailbox, WHITE, NO_MOVE, 0, 32000, 1), 0);
-  Board("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, 0, 32000, 1), 0);
+  SetUpFen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
   for (const auto& [alpha, beta] : {std::pair{-32000, 32000}, std::pair{500, 600}, std::pair{-30001, -30000}}) {
-    EXPECT_EQ(Quiesce(GamePosition, GameMailbox, BLACK, NO_MOVE, alpha, beta, 1), -30000);
+    EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, BLACK, NO_MOVE, alpha, beta, 1), -30000);
   }
 }
 

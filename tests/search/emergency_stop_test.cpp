@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "board/hash.h"
+#include "common/search_fixture.h"
 #include "search/timer.h"
-#include "search_fixture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(EmergencyStopTest, SearchesThatEndOnTheirOwnAreTheSameWithAClock) {
     for (int i = 0; i < 2; ++i) {
       ASSERT_TRUE(TTResize(64));
       KeyHistory.fill(0);
-      Board(c[0]);
+      SetUpFen(c[0]);
       EmergencyLimitMs = i == 0 ? -1 : EmergencyLimitFromClock(100000);
       runs[i] = Root(depth);
       nodes[i] = NodeCount;
@@ -63,18 +63,18 @@ TEST_F(EmergencyStopTest, SearchesThatEndOnTheirOwnAreTheSameWithAClock) {
 }
 
 TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
-  Board(KQK);
-  const Position pos = GamePosition;
-  const Mailbox mailbox = GameMailbox;
+  SetUpFen(KQK);
+  const Position pos = Board.pos;
+  const Mailbox mailbox = Board.mailbox;
   EmergencyLimitMs = 100;  // with a budget of 1000 s, only the stop ends this search
   const int64_t start = ProcessClockMs();
   const RootRun stopped = Root(96);
   const int64_t elapsed = ProcessClockMs() - start;
   const int stoppedScore = LastScore;
   EXPECT_LT(elapsed, 100 + 2000) << "the stop fired late";
-  EXPECT_EQ(GamePosition, pos);
-  EXPECT_EQ(GameMailbox, mailbox);
-  EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, SideToMove, NO_MOVE));
+  EXPECT_EQ(Board.pos, pos);
+  EXPECT_EQ(Board.mailbox, mailbox);
+  EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, Board.side, NO_MOVE));
 
   // The same search to the deepest depth it printed, without the stop: the
   // stopped output is its beginning, and the stopped search returned the
@@ -83,7 +83,7 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
   ASSERT_LT(deepest, 96);
   ASSERT_TRUE(TTResize(64));
   KeyHistory.fill(0);
-  Board(KQK);
+  SetUpFen(KQK);
   EmergencyLimitMs = -1;
   const RootRun full = Root(deepest);
   const std::vector<std::string> a = WithoutTimes(stopped), b = WithoutTimes(full);
@@ -105,13 +105,13 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
 }
 
 TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched) {
-  Board(KQK);
+  SetUpFen(KQK);
   EmergencyLimitMs = 0;                          // due at once:
   ClockPollCount = CLOCK_POLL_INTERVAL - 1;      // the first node reads the clock
   const RootRun run = Root(96);
   EXPECT_EQ(run.lines, std::vector<std::string>{"depth score time nodes move"});
   MoveList list;
-  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   EXPECT_EQ(run.move, list[0]);
   EXPECT_EQ(LastScore, -InfScore);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "search_fixture.h"
+#include "common/search_fixture.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr const char* MATE_IN_TWO = "k7/5p2/8/1K6/8/6R1/7R/8 w - - 0 1";     // 
 using RootSearchTest = SearchTest;
 
 TEST_F(RootSearchTest, MateInOneScoresTheFullMateScoreAtEveryDepth) {
-  Board(MATE_IN_ONE);
+  SetUpFen(MATE_IN_ONE);
   const RootRun run = Root(4);
   EXPECT_EQ(MoveText(run.move), "a1a8");
   const std::vector<Thinking> iterations = IterationLines(run);
@@ -62,7 +62,7 @@ TEST_F(RootSearchTest, MateInOneScoresTheFullMateScoreAtEveryDepth) {
 TEST_F(RootSearchTest, MateInTwoScoresOnePointLess) {
   // After Kb6 every black reply is mated at once: the reply's -30000 gains a
   // point in the defender's move loop, so the root sees 29999 from depth 3 on.
-  Board(MATE_IN_TWO);
+  SetUpFen(MATE_IN_TWO);
   const RootRun run = Root(4);
   EXPECT_EQ(MoveText(run.move), "b5b6");
   const std::vector<Thinking> iterations = IterationLines(run);
@@ -77,7 +77,7 @@ TEST_F(RootSearchTest, MateInTwoScoresOnePointLess) {
 
 TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
   for (const char* fen : {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
-    Board(fen);
+    SetUpFen(fen);
     GamePly = 0;  // the book would be asked at this ply if the root got that far
     LastScore = 1234;
     LastSearchTime = 5.5;
@@ -92,15 +92,15 @@ TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
 }
 
 TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
-  Board(MATE_IN_ONE);
+  SetUpFen(MATE_IN_ONE);
   // The score of the generator's first move, which the root searches first.
   MoveList list;
-  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   ASSERT_NE(MoveText(list[0]), "a1a8");
-  const HashKey key = GamePosition[HASH_KEY];
-  MakeMove(GamePosition, GameMailbox, list[0], SideToMove, 1, NO_MOVE);
-  const int firstScore = -AlphaBeta(GamePosition, GameMailbox, !SideToMove, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
-  UnmakeMove(GamePosition, GameMailbox, list[0], SideToMove, 1, key);
+  const HashKey key = Board.pos[HASH_KEY];
+  MakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, NO_MOVE);
+  const int firstScore = -AlphaBeta(Board.pos, Board.mailbox, !Board.side, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
+  UnmakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, key);
 
   const RootRun run = Root(1);
   ASSERT_GE(run.lines.size(), 3u);
@@ -117,7 +117,7 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
 }
 
 TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
-  Board("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   const RootRun run = Root(4);
   ASSERT_GE(run.lines.size(), 5u);
   EXPECT_EQ(run.lines[0], "depth score time nodes move");
@@ -139,9 +139,9 @@ TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
 }
 
 TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
-  Board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   MoveList list;
-  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   struct Case { int budget, maxDepth; };
   for (const Case c : {Case{0, 9}, Case{1000000, 0}, Case{1000000, -5}, Case{0, INT32_MAX}, Case{-10, 3}}) {
     MoveTimeBudget = c.budget;
@@ -155,16 +155,16 @@ TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
 }
 
 TEST_F(RootSearchTest, TheTablesMoveIsSearchedFirstWhenItIsLegal) {
-  Board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   MoveTimeBudget = 0;
-  const HashKey key = GamePosition[HASH_KEY];
+  const HashKey key = Board.pos[HASH_KEY];
   TTStore(key, MoveNamed("a2a3"), 5, TT_LOWER, 1);
   EXPECT_EQ(MoveText(Root(9).move), "a2a3");
   // An entry whose move is not a legal root move (a key collision) is ignored.
   TTAllocate();
   TTStore(key, PackMove(27, 35, 35, QUEEN, QUEEN, EMPTY, 15), 5, TT_EXACT, 1);
   MoveList list;
-  GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   EXPECT_TRUE(SameMove(Root(9).move, list[0]));
 }
 
@@ -182,7 +182,7 @@ FILE* OneEntryBook(uint64_t key, uint16_t move) {
 }
 
 TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
-  Board("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   FILE* const saved = BookFile;
   struct Case { int gamePly; uint16_t move; bool played; };
   // e2e4 is legal; e2e5 is not, so the root searches after the book's line.
@@ -208,12 +208,12 @@ TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
 }
 
 TEST_F(RootSearchTest, SearchesNearTheEndOfTheKeyHistoryStayInside) {
-  Board("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   for (const int ply : {KEY_HISTORY_SIZE - 3, KEY_HISTORY_SIZE - 1, KEY_HISTORY_SIZE, KEY_HISTORY_SIZE + 100}) {
     GamePly = ply;
     TTAllocate();
     const RootRun run = Root(6);
-    EXPECT_TRUE(IsLegalMove(GamePosition, GameMailbox, SideToMove, NO_MOVE, run.move)) << ply;
+    EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, NO_MOVE, run.move)) << ply;
     EXPECT_EQ(IterationLines(run).size(), 6u);
   }
 }

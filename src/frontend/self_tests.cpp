@@ -1,6 +1,6 @@
 // The console self-tests: "perft" counts the move tree of the initial
 // position, "test" searches six fixed positions for their known best moves.
-#include "frontend/test_commands.h"
+#include "frontend/self_tests.h"
 
 #include <array>
 #include <cstdint>
@@ -11,33 +11,28 @@
 #include "board/perft.h"
 #include "book/book.h"
 #include "frontend/game.h"
-#include "frontend/position_text.h"
+#include "frontend/move_text.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
 
-// One position of the suite: its set-up line, the move as printed, the move expected.
+// One position of the suite: its set-up line, the move as printed, and the
+// move expected (a plain move: no capture, no promotion, no castle rights).
 struct SuitePosition {
   const char* setup;
   const char* searched;
-  Move expected;
+  int from, to, piece;
 };
 
 constexpr std::array<SuitePosition, 6> SUITE = {{
-    {"setboard 1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1", "d6d1",
-     PackMove(43, 3, 3, QUEEN, QUEEN, EMPTY, 0)},
-    {"setboard 3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w ---- - 0 1", "d5",
-     PackMove(27, 35, 35, PAWN, PAWN, EMPTY, 0)},
-    {"setboard 2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b ---- - 0 1", "f6f5",
-     PackMove(45, 37, 37, PAWN, PAWN, EMPTY, 0)},
-    {"setboard rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", "e5e6",
-     PackMove(36, 44, 44, PAWN, PAWN, EMPTY, 0)},
-    {"setboard r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w ---- - 0 1", "c3d5",
-     PackMove(18, 35, 35, KNIGHT, KNIGHT, EMPTY, 0)},
-    {"setboard 2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w ---- - 0 1", "g5g6",
-     PackMove(38, 46, 46, PAWN, PAWN, EMPTY, 0)},
+    {"setboard 1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1", "d6d1", 43, 3, QUEEN},
+    {"setboard 3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w ---- - 0 1", "d5", 27, 35, PAWN},
+    {"setboard 2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b ---- - 0 1", "f6f5", 45, 37, PAWN},
+    {"setboard rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", "e5e6", 36, 44, PAWN},
+    {"setboard r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w ---- - 0 1", "c3d5", 18, 35, KNIGHT},
+    {"setboard 2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w ---- - 0 1", "g5g6", 38, 46, PAWN},
 }};
 
 // Both commands end the same way: table released, book closed, exit status 0.
@@ -88,7 +83,7 @@ void RunTestSuite() {
     std::fputs("found:", stdout);
     SendMove(found);
     std::printf("time: %f \n", LastSearchTime);
-    if (SameMove(found, test.expected)) ++hits;
+    if (SameMove(found, PackMove(test.from, test.to, test.to, test.piece, test.piece, EMPTY, 0))) ++hits;
     totalTime += LastSearchTime;
     totalNodes += NodeCount;
   }

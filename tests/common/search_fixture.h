@@ -1,5 +1,5 @@
-// Test fixture of the search tests: a fresh table and history, positions set
-// up through the front end's SetBoard, and searches with their output captured.
+// Test fixture of the search tests: a fresh table and history, positions read
+// into Board, and root searches of Board with their output captured.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/attacks.h"
-#include "board/makemove.h"
-#include "board/movegen.h"
-#include "frontend/game.h"
-#include "frontend/position_text.h"
+#include "common/board_fixture.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -26,7 +22,7 @@ struct RootRun {
 
 class SearchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { InitBoardTables(); }
+  static void SetUpTestSuite() { EnsureBoardTables(); }
 
   // GamePly 40 keeps the book out of the searches unless a test wants it.
   void SetUp() override {
@@ -38,29 +34,21 @@ class SearchTest : public ::testing::Test {
     NodeCount = 0;
   }
 
-  // Sets up the game position from a FEN (the board display is swallowed).
-  void Board(const std::string& fen) {
-    testing::internal::CaptureStdout();
-    const bool ok = SetBoard("setboard " + fen);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(ok) << fen;
-  }
-
-  // A root search of the game position to maxDepth, output captured.
+  // A root search of Board to maxDepth, output captured.
   RootRun Root(int maxDepth) {
     testing::internal::CaptureStdout();
     RootRun run;
-    run.move = RootSearch(GamePosition, GameMailbox, SideToMove, maxDepth, NO_MOVE);
+    run.move = RootSearch(Board.pos, Board.mailbox, Board.side, maxDepth, Board.lastMove);
     run.output = testing::internal::GetCapturedStdout();
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;
   }
 
-  // The game position's legal move with the given text.
+  // Board's legal move with the given text.
   Move MoveNamed(const std::string& text) {
     MoveList list;
-    const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, NO_MOVE);
+    const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, Board.lastMove);
     for (int i = 0; i < n; ++i) {
       if (MoveText(list[i]) == text) return list[i];
     }

@@ -1,0 +1,84 @@
+// The line and word scanner: blanks, words, literals and sscanf-style numbers.
+#include "frontend/scan.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// Value of a digit in base, or -1.
+constexpr int DigitValue(char c, int base) {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  return v < base ? v : -1;
+}
+
+// True when c is one of blanks.
+constexpr bool IsBlank(char c, std::string_view blanks) { return blanks.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+void SkipBlanks(std::string_view& text, std::string_view blanks) {
+  size_t n = 0;
+  while (n < text.size() && IsBlank(text[n], blanks)) ++n;
+  text.remove_prefix(n);
+}
+
+std::string_view TakeWord(std::string_view& text, std::string_view blanks) {
+  SkipBlanks(text, blanks);
+  size_t n = 0;
+  while (n < text.size() && !IsBlank(text[n], blanks)) ++n;
+  const std::string_view word = text.substr(0, n);
+  text.remove_prefix(n);
+  return word;
+}
+
+bool TakeLiteral(std::string_view& text, std::string_view literal) {
+  if (text.substr(0, literal.size()) != literal) return false;
+  text.remove_prefix(literal.size());
+  return true;
+}
+
+bool TakeInt(std::string_view& text, bool anyBase, int& value) {
+  std::string_view t = text;
+  SkipBlanks(t);
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  int base = 10;
+  if (anyBase && !t.empty() && t[0] == '0') {
+    base = 8;
+    if (t.size() >= 3 && (t[1] == 'x' || t[1] == 'X') && DigitValue(t[2], 16) >= 0) {
+      base = 16;
+      t.remove_prefix(2);
+    }
+  }
+  if (t.empty() || DigitValue(t[0], base) < 0) return false;
+  // Saturate just past the int range; the digits are still consumed.
+  constexpr int64_t CAP = int64_t(INT_MAX) + 2;
+  int64_t magnitude = 0;
+  while (!t.empty() && DigitValue(t[0], base) >= 0) {
+    magnitude = std::min(CAP, magnitude * base + DigitValue(t[0], base));
+    t.remove_prefix(1);
+  }
+  value = int(std::clamp<int64_t>(negative ? -magnitude : magnitude, INT_MIN, INT_MAX));
+  text = t;
+  return true;
+}
+
+void ScanNumbers(std::string_view line, std::string_view command, bool anyBase, std::initializer_list<int*> targets) {
+  if (!TakeLiteral(line, command)) return;
+  for (int* target : targets) {
+    if (!TakeInt(line, anyBase, *target)) return;
+  }
+}
+
+std::string_view ScanArgument(std::string_view line, std::string_view command) {
+  if (!TakeLiteral(line, command)) return {};
+  return TakeWord(line);
+}
