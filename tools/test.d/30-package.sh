@@ -106,9 +106,14 @@ for engine in engine-x64:2 engine-x86:1; do
   [[ $(head -c 4 "$path" | od -An -c | tr -d ' ') == '177ELF' ]] || fail "$path is not an ELF program"
   [[ $(od -An -tu1 -j4 -N1 "$path" | tr -d ' ') == "${engine#*:}" ]] || fail "$path has the wrong ELF class"
 done
-# The plugin file: three lines, as xboard reads them.
-[[ $(cat /usr/share/games/plugins/xboard/brenvar.eng) == $'plugin spec 0.0\nengine-x64\nchess' ]] ||
-  fail "brenvar.eng is not 'plugin spec 0.0' / engine-x64 / chess"
+# The plugin file: the packaged copy of packaging/brenvar.eng, three lines:
+# xboard's format header, the command it starts, the variants. That xboard
+# accepts the header is shown by the engine-list check below.
+plugin=/usr/share/games/plugins/xboard/brenvar.eng
+cmp -s "$plugin" "$root/packaging/brenvar.eng" || fail "$plugin differs from packaging/brenvar.eng"
+[[ $(wc -l < "$plugin") == 3 ]] || fail "$plugin does not have three lines"
+[[ $(sed -n 2p "$plugin") == engine-x64 && $(sed -n 3p "$plugin") == chess ]] ||
+  fail "$plugin does not start engine-x64 for the variant chess"
 # The manual page: compressed at the best level, engine-x86's a link to it.
 gzip -t /usr/share/man/man6/engine-x64.6.gz || fail "engine-x64.6.gz is no gzip file"
 [[ $(readlink /usr/share/man/man6/engine-x86.6.gz) == engine-x64.6.gz ]] || fail "engine-x86.6.gz is no link"
