@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <poll.h>
-
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "frontend/engine_name.h"
@@ -110,15 +108,8 @@ void TakeBack(int halfMoves) {
   }
 }
 
-// The engine's own search from the game position; NO_MOVE when it has no
-// move. Notes whether input was already waiting when it ended.
-Move SearchGameMove() {
-  const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
-  pollfd input{0, POLLIN, 0};
-  SearchEndedWithInput = poll(&input, 1, 0) > 0;
-  IgnoreNextUndo = 0;
-  return move;
-}
+// The engine's own search from the game position; NO_MOVE when it has no move.
+Move SearchGameMove() { return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove); }
 
 // "go": out of force mode the engine takes the side to move and moves, as
 // xboard means it; otherwise "go" moves only before the engine's first reply,
@@ -176,11 +167,15 @@ void SetMemory(std::string_view line) {
   }
 }
 
-// The feature lines that answer "protover".
-constexpr std::array<const char*, 10> FEATURE_LINES = {
+// The feature lines that answer "protover". With ping=1 xboard sends
+// "ping N" after each game's set-up and drops any move that reaches it before
+// the "pong N": a search cannot be interrupted, so the move of a game that
+// ended while the engine thought arrives late, and would otherwise count as
+// the first move of the next game.
+constexpr std::array<const char*, 11> FEATURE_LINES = {
     "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
-    "feature debug=1",                    "feature done=1",
+    "feature debug=1",                    "feature ping=1",     "feature done=1",
 };
 
 // "xboard": no prompt from now on.
@@ -194,6 +189,13 @@ void SendFeatures() {
   for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
 }
 
+// "ping N": "pong N" with the same text. Commands run one at a time, so every
+// command before the ping has been carried out when the pong is printed.
+void AnswerPing(std::string_view line) {
+  const std::string_view number = ScanArgument(line, "ping");
+  std::printf("pong%s%.*s\n", number.empty() ? "" : " ", int(number.size()), number.data());
+}
+
 // "time": the engine's clock, and from it the budget of the next move and
 // the limit of the emergency stop.
 void SetClock(std::string_view line) {
@@ -203,18 +205,9 @@ void SetClock(std::string_view line) {
 }
 
 // "result": the result text itself is not used; a mate the engine found is
-// announced. A result read after a search that ended with input waiting makes
-// the next "undo" one to ignore.
+// announced.
 void ReportResult() {
   if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
-  if (SearchEndedWithInput) IgnoreNextUndo = 1;
-}
-
-// "undo": one half-move back, unless it is the undo of a move from a game
-// that ended while the engine thought.
-void UndoMove() {
-  if (!IgnoreNextUndo) TakeBack(1);
-  IgnoreNextUndo = 0;
 }
 
 // Reads one line of at most LINE_BUFFER_SIZE - 1 characters, its line end
@@ -240,12 +233,6 @@ void RunCommand(std::string_view line) {
   const std::string_view word = TakeWord(rest);
   if (word.empty()) return;  // an empty line, or one of blanks only
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-
-  // Any move or set-up after the search's end leaves "result" nothing to say about it.
-  if (word == "new" || word == "setboard" || word == "go" || word == "undo" || word == "remove" ||
-      word.find("usermove") != std::string_view::npos) {
-    SearchEndedWithInput = 0;
-  }
 
   if (word == "perft") {
     RunPerft();
@@ -282,9 +269,11 @@ void RunCommand(std::string_view line) {
   } else if (word == "go") {
     EngineMove();
   } else if (word == "undo") {
-    UndoMove();
+    TakeBack(1);
   } else if (word == "remove") {
     TakeBack(2);
+  } else if (word == "ping") {
+    AnswerPing(line);
   } else if (word == "result") {
     ReportResult();
   } else if (word.find("usermove") != std::string_view::npos) {

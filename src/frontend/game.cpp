@@ -12,7 +12,6 @@ std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
 
 // The mode flags, all clear at start.
 int XboardMode = 0, ForceMode = 0, AutoReply = 0, PositionReady = 0, PositionRefused = 0;
-int SearchEndedWithInput = 0, IgnoreNextUndo = 0;
 
 // The protocol settings: one processor, no clock until "level" or "time".
 int CoreCount = 1, ClockTime = 0, TimeIncrement = 0, MovesPerSession = 0, OpponentTime = 0;

@@ -31,17 +31,6 @@ extern int AutoReply;        // the engine has answered a move since the set-up
 extern int PositionReady;    // set by the first set-up; "go" and "usermove" before it set up the initial position
 extern int PositionRefused;  // a "setboard" named a position the engine cannot play: moves are refused until the next good set-up
 
-// A search cannot be interrupted, so a game can end while the engine thinks:
-// xboard then gets the move after it sent "result", calls it an extra move
-// and sends "undo" for it, even when it has set up the next game meanwhile
-// (an engine without "ping" cannot tell it which game a move belongs to).
-// That move was played in the ended game, so the "undo" must take nothing
-// back. SearchEndedWithInput says that input was already waiting when the
-// engine's last search ended; a "result" read after that (before any other
-// move or set-up) makes the next "undo" one to ignore, until the engine moves.
-extern int SearchEndedWithInput;
-extern int IgnoreNextUndo;
-
 // Protocol settings that only the front end reads. The others live with their
 // readers: the depth limit MaxDepth (board/types.h), the move budget
 // MoveTimeBudget (search/search.h), the table size HashMemoryMB (search/tt.h).
