@@ -53,6 +53,21 @@ inline int BitScan(Bitboard b) {
     return low ? __builtin_ctz(low) : high ? 32 + __builtin_ctz(high) : 0;
   }
 }
+// Calls visit(sq) for every set square of b, lowest first. A 32-bit build
+// walks each 32-bit half on its own, where clearing the lowest bit and
+// finding the next one take a single register each.
+template <typename Visit>
+inline void ForEachSquare(Bitboard b, Visit&& visit) {
+  if constexpr (IS_64BIT) {
+    for (; b; b &= b - 1) visit(__builtin_ctzll(b));
+  } else {
+    const uint32_t halves[2] = {uint32_t(b), uint32_t(b >> 32)};
+#pragma GCC unroll 1
+    for (int h = 0; h < 2; ++h) {
+      for (uint32_t w = halves[h]; w; w &= w - 1) visit(32 * h + __builtin_ctz(w));
+    }
+  }
+}
 // Number of set bits: the hardware instruction where the build targets it,
 // else the parallel bit count (a library call would cost more than either).
 inline int PopCount(Bitboard b) {

@@ -5,8 +5,8 @@
 //   whole number for printing. engine-x64 takes the nearest integer, halves
 //   to even; engine-x86 truncates toward zero. This is the only difference
 //   in what the engines print.
-// - BitScan and PopCount (board/attacks.h): the 32-bit build works on the two
-//   32-bit halves of a Bitboard.
+// - BitScan, PopCount and ForEachSquare (board/attacks.h): the 32-bit build
+//   works on the two 32-bit halves of a Bitboard.
 // - MagicIndex (board/attacks.h) and the magic multipliers (board/attacks.cpp):
 //   the 32-bit build folds the halves of an occupancy into one 32-bit product,
 //   with multipliers of its own; the attack sets are the same.

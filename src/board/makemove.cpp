@@ -37,6 +37,21 @@ inline void ShiftRook(Position& pos, Mailbox& mailbox, int side, int from, int t
   mailbox[to] = ROOK;
 }
 
+// Flips the mover's bits between `from` (as piece) and `to` (as newpiece):
+// on make the mover stands on `from` and nothing of its colour or of newpiece
+// is on `to` once a capture is taken off, so the flip moves it; unmake, on
+// the position make left, flips it back.
+inline void FlipMover(Position& pos, int side, int from, int to, int piece, int newpiece) {
+  const Bitboard fromTo = SetMask[from] | SetMask[to];
+  pos[side] ^= fromTo;
+  if (piece == newpiece) {
+    pos[piece] ^= fromTo;
+  } else {
+    pos[piece] ^= SetMask[from];
+    pos[newpiece] ^= SetMask[to];
+  }
+}
+
 // Castle rights after a move from `from` to `to`. A right is only ever set
 // while its king and rook stand at home (the set-up drops any other), so a
 // move from a king or rook home square is that king or rook leaving, and a
@@ -50,7 +65,6 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   const int other = !side;
-  Bitboard& own = pos[side];
   const uint64_t rightsBefore = pos[CASTLE_RIGHTS];
   // The old en-passant term depends on the pawns before the move.
   const bool oldEnPassant = updateKey && HasEnPassantTerm(pos, side, lastMove);
@@ -71,10 +85,7 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
   // 3. The moving piece; a promotion swaps the pawn for the new piece.
   mailbox[to] = uint64_t(newpiece);
   mailbox[from] = EMPTY;
-  SetSquare(own, to);
-  SetSquare(pos[newpiece], to);
-  ClearSquare(own, from);
-  ClearSquare(pos[piece], from);
+  FlipMover(pos, side, from, to, piece, newpiece);
   // 4. Castle rights.
   pos[CASTLE_RIGHTS] = RightsAfter(rightsBefore, from, to);
   // 5. The unused word stays zero.
@@ -99,13 +110,12 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
 void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate restoreKey, HashKey savedKey) {
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
-  Bitboard& own = pos[side];
 
   // 1. The castling rook goes back to its corner.
   if (IsCastling(move)) ShiftRook(pos, mailbox, side, CastlingRookTo(from, to), CastlingRookFrom(from, to));
-  // 2. The piece leaves `to`.
-  ClearSquare(own, to);
-  ClearSquare(pos[newpiece], to);
+  // 2. The piece goes back from `to` to `from`, before the captured piece
+  // returns to its square (which may be `to`).
+  FlipMover(pos, side, from, to, piece, newpiece);
   mailbox[to] = EMPTY;
   // 3. The captured piece returns.
   if (captured != EMPTY) {
@@ -113,10 +123,8 @@ void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate 
     SetSquare(pos[!side], capsq);
     SetSquare(pos[captured], capsq);
   }
-  // 4. The moving piece returns to `from`.
+  // 4. The moving piece is on `from` again.
   mailbox[from] = uint64_t(piece);
-  SetSquare(own, from);
-  SetSquare(pos[piece], from);
   // 5.-7. Rights from the move, key from the caller, the unused word zero.
   pos[CASTLE_RIGHTS] = uint64_t(MoveRights(move));
   if (restoreKey) pos[HASH_KEY] = savedKey;

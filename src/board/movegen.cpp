@@ -46,14 +46,12 @@ Bitboard PinnedPieces(const Position& pos, int side, int kingSq, Bitboard occ, B
   const Bitboard bishopLike = enemy & (pos[BISHOP] | pos[QUEEN]);
   // Only a slider on an open-board line through the king can pin.
   if (rookLike & RookAttacks(kingSq, 0)) {
-    for (Bitboard p = RookAttacks(kingSq, occ & ~(r1 & own)) & ~r1 & rookLike; p; p &= p - 1) {
-      pinned |= RookAttacks(BitScan(p), occ) & r1 & own;
-    }
+    ForEachSquare(RookAttacks(kingSq, occ & ~(r1 & own)) & ~r1 & rookLike,
+                  [&](int pinner) { pinned |= RookAttacks(pinner, occ) & r1 & own; });
   }
   if (bishopLike & BishopAttacks(kingSq, 0)) {
-    for (Bitboard p = BishopAttacks(kingSq, occ & ~(b1 & own)) & ~b1 & bishopLike; p; p &= p - 1) {
-      pinned |= BishopAttacks(BitScan(p), occ) & b1 & own;
-    }
+    ForEachSquare(BishopAttacks(kingSq, occ & ~(b1 & own)) & ~b1 & bishopLike,
+                  [&](int pinner) { pinned |= BishopAttacks(pinner, occ) & b1 & own; });
   }
   return pinned;
 }
@@ -154,8 +152,7 @@ inline Bitboard Movers(const GenContext& g) {
 template <int PIECE, int KIND>
 void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = LastRank(g.side);
-  for (Bitboard pieces = Movers<PIECE, KIND>(g); pieces; pieces &= pieces - 1) {
-    const int from = BitScan(pieces);
+  ForEachSquare(Movers<PIECE, KIND>(g), [&](int from) {
     Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
     if constexpr (PIECE != KING) {
       targets &= g.evasion;
@@ -165,21 +162,20 @@ void PieceMovesOf(GenContext& g, Bitboard allowed) {
       // Counting only: every target left is one legal move (promotions are to a queen alone).
       if (g.out == nullptr) {
         g.count += PopCount(targets);
-        continue;
+        return;
       }
     }
     const Bitboard kingOcc = g.occ & ClearMask[from];
-    for (Bitboard t = targets; t; t &= t - 1) {
-      const int to = BitScan(t);
+    ForEachSquare(targets, [&](int to) {
       if constexpr (PIECE == KING) {
-        if (AttackedWithOcc(g.pos, !g.side, to, kingOcc)) continue;
+        if (AttackedWithOcc(g.pos, !g.side, to, kingOcc)) return;
       }
       const int captured = int(g.mailbox[to]);
       const int newpiece = (PIECE == PAWN && (lastRank & SetMask[to])) ? QUEEN : PIECE;
       const Move m = PackMove(from, to, to, PIECE, newpiece, captured, g.rights);
       Append(g, m, g.scored ? OrderScore(g, from, to, PIECE, newpiece, captured) : 0);
-    }
-  }
+    });
+  });
 }
 
 // The moves of every own piece, pawns first.
@@ -217,17 +213,22 @@ void CastlingMoves(GenContext& g) {
   }
 }
 
-// Descending score; equal scores keep their generation order.
+// Descending score; equal scores keep their generation order. The scores are
+// read out once, into an array sorted alongside the moves.
 void SortMoves(Move* list, int n) {
+  int scores[MAX_MOVES];
+  for (int i = 0; i < n; ++i) scores[i] = MoveScore(list[i]);
   for (int i = 1; i < n; ++i) {
     const Move m = list[i];
-    const int s = MoveScore(m);
+    const int s = scores[i];
     int j = i - 1;
-    while (j >= 0 && MoveScore(list[j]) < s) {
+    while (j >= 0 && scores[j] < s) {
       list[j + 1] = list[j];
+      scores[j + 1] = scores[j];
       --j;
     }
     list[j + 1] = m;
+    scores[j + 1] = s;
   }
 }
 

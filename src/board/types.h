@@ -65,10 +65,13 @@ constexpr Move MOVE_RIGHTS_MASK = Move(15) << RIGHTS_SHIFT;
 constexpr Move MOVE_FIELDS_MASK = (Move(1) << MOVE_SCORE_SHIFT) - 1;
 static_assert(MOVE_ID_MASK == 0x3fffffff && MOVE_FIELDS_MASK == (MOVE_ID_MASK | MOVE_RIGHTS_MASK));
 
-constexpr Move PackMove(uint64_t from, uint64_t to, uint64_t capsq, uint64_t piece, uint64_t newpiece,
-                        uint64_t captured, uint64_t rights) {
-  return from << FROM_SHIFT | to << TO_SHIFT | capsq << CAPSQ_SHIFT | piece << PIECE_SHIFT |
-         newpiece << NEWPIECE_SHIFT | captured << CAPTURED_SHIFT | rights << RIGHTS_SHIFT;
+// The fields below the rights fit one 32-bit word, which a 32-bit build then
+// assembles in one register.
+constexpr Move PackMove(uint32_t from, uint32_t to, uint32_t capsq, uint32_t piece, uint32_t newpiece,
+                        uint32_t captured, uint64_t rights) {
+  return Move(from << FROM_SHIFT | to << TO_SHIFT | capsq << CAPSQ_SHIFT | piece << PIECE_SHIFT |
+              newpiece << NEWPIECE_SHIFT | captured << CAPTURED_SHIFT) |
+         rights << RIGHTS_SHIFT;
 }
 
 constexpr int MoveFrom(Move m) { return int((m >> FROM_SHIFT) & 63); }
