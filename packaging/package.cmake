@@ -39,6 +39,9 @@ install(FILES ${man}/engine-x64.6 ${man}/engine-x86.6 DESTINATION share/man/man6
 
 install(TARGETS engine-x64 engine-x86 RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${man}/engine-x64.6.gz ${man}/engine-x86.6.gz DESTINATION share/man/man6 COMPONENT deb EXCLUDE_FROM_ALL)
+# brenvar.eng is installed as it stands, in the layout xboard reads: the
+# header line every xboard plugin file opens with (xboard leaves a file with
+# any other first line out of its engine list), the command, the variants.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/brenvar.eng DESTINATION share/games/plugins/xboard
   COMPONENT deb EXCLUDE_FROM_ALL)
 
