@@ -157,8 +157,6 @@ void PieceMovesOf(GenContext& g, Bitboard allowed) {
     if constexpr (PIECE != KING) {
       targets &= g.evasion;
       if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
-    }
-    if constexpr (PIECE != KING) {
       // Counting only: every target left is one legal move (promotions are to a queen alone).
       if (g.out == nullptr) {
         g.count += PopCount(targets);
