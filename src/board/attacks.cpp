@@ -161,13 +161,3 @@ Bitboard RayAttacks(int sq, Bitboard occ, bool bishop) {
 // at start, which keeps the process ready before its first prompt.
 void InitBoardTables() {}
 
-// The step pieces are tested first and a slider's attacks are looked up only
-// when the side has sliders of that kind; the answer is the same as testing
-// queens, rooks, bishops, knights, pawns and king in turn.
-int IsSquareAttacked(const Position& pos, int by, int sq) {
-  return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
-}
-
-int InCheck(const Position& pos, int side) {
-  return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING]));
-}

@@ -129,6 +129,8 @@ inline bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
   return (bishopLike & BishopAttacks(sq, 0)) && (bishopLike & BishopAttacks(sq, occ));
 }
 // 1 when a piece of colour `by` attacks sq on the position's own occupancy, else 0.
-int IsSquareAttacked(const Position& pos, int by, int sq);
+inline int IsSquareAttacked(const Position& pos, int by, int sq) {
+  return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
+}
 // 1 when the king of `side` is attacked.
-int InCheck(const Position& pos, int side);
+inline int InCheck(const Position& pos, int side) { return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING])); }

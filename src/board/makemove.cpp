@@ -57,15 +57,18 @@ inline void FlipMover(Position& pos, int side, int from, int to, int piece, int 
 // move from a king or rook home square is that king or rook leaving, and a
 // move onto a rook corner is a capture of that rook: a rook captured on its
 // corner takes its right with it, so a later rook there cannot castle.
-inline uint64_t RightsAfter(uint64_t rights, int from, int to) { return rights & RIGHTS_KEPT[from] & RIGHTS_KEPT[to]; }
+inline uint32_t RightsAfter(uint32_t rights, int from, int to) { return rights & RIGHTS_KEPT[from] & RIGHTS_KEPT[to]; }
 
 }  // namespace
 
-void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate updateKey, Move lastMove) {
+void MakeMove(Position& pos, Mailbox& mailbox, MoveArg moveArg, int side, KeyUpdate updateKey, MoveArg lastMoveArg) {
+  const Move move = moveArg, lastMove = lastMoveArg;
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   const int other = !side;
-  const uint64_t rightsBefore = pos[CASTLE_RIGHTS];
+  // The rights never exceed 15: the low word holds them all, and a 32-bit
+  // build that wrote it with one 32-bit store reads it back at once.
+  const uint32_t rightsBefore = uint32_t(pos[CASTLE_RIGHTS]);
   // The old en-passant term depends on the pawns before the move.
   const bool oldEnPassant = updateKey && HasEnPassantTerm(pos, side, lastMove);
 
@@ -87,7 +90,8 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
   mailbox[from] = EMPTY;
   FlipMover(pos, side, from, to, piece, newpiece);
   // 4. Castle rights.
-  pos[CASTLE_RIGHTS] = RightsAfter(rightsBefore, from, to);
+  const uint32_t rightsAfter = RightsAfter(rightsBefore, from, to);
+  pos[CASTLE_RIGHTS] = rightsAfter;
   // 5. The unused word stays zero.
   pos[EMPTY] = 0;
 
@@ -95,7 +99,7 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
   uint64_t key = pos[HASH_KEY];
   // The rights' keys before and after: a key per right, so only the rights
   // that changed take part (nothing, for most moves).
-  const uint64_t rightsChanged = (rightsBefore ^ pos[CASTLE_RIGHTS]) & 15;
+  const uint32_t rightsChanged = (rightsBefore ^ rightsAfter) & 15;
   if (rightsChanged) key ^= CastleRightsKey(int(rightsChanged));
   key ^= TurnKey();  // the side-to-move term flips whichever side moved
   if (oldEnPassant) key ^= EnPassantKey(FileOf(MoveTo(lastMove)));
@@ -107,7 +111,8 @@ void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate up
   pos[HASH_KEY] = key;
 }
 
-void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate restoreKey, HashKey savedKey) {
+void UnmakeMove(Position& pos, Mailbox& mailbox, MoveArg moveArg, int side, KeyUpdate restoreKey, KeyArg savedKey) {
+  const Move move = moveArg;
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
 

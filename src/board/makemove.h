@@ -10,6 +10,6 @@ enum KeyUpdate : int { WITHOUT_KEY = 0, WITH_KEY = 1 };
 
 // Plays move for `side`; WITH_KEY keeps Position[HASH_KEY] equal to the key
 // computed from scratch (lastMove is the move that produced pos).
-void MakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate updateKey, Move lastMove);
+void MakeMove(Position& pos, Mailbox& mailbox, MoveArg move, int side, KeyUpdate updateKey, MoveArg lastMove);
 // Takes back move made by `side`; WITH_KEY puts savedKey back.
-void UnmakeMove(Position& pos, Mailbox& mailbox, Move move, int side, KeyUpdate restoreKey, HashKey savedKey);
+void UnmakeMove(Position& pos, Mailbox& mailbox, MoveArg move, int side, KeyUpdate restoreKey, KeyArg savedKey);

@@ -189,7 +189,7 @@ void PieceMoves(GenContext& g) {
 }
 
 // En-passant captures after a double push of the last move.
-void EnPassantMoves(GenContext& g, Move lastMove) {
+void EnPassantMoves(GenContext& g, MoveArg lastMove) {
   if (!IsDoublePush(lastMove)) return;
   const int d = MoveTo(lastMove);
   for (Bitboard p = BesideMask[d] & g.own & g.pos[PAWN]; p; p &= p - 1) {
@@ -259,7 +259,7 @@ GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, boo
 }
 
 // The generator behind the public entry points.
-int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, Move lastMove, int kind, bool scored) {
+int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, MoveArg lastMove, int kind, bool scored) {
   GenContext g = MakeContext(pos, mailbox, side, out, scored);
   if (kind == GEN_ALL) {
     PieceMoves<GEN_ALL>(g);
@@ -276,11 +276,11 @@ int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, Move lastMove
 
 }  // namespace
 
-int GenerateMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove) {
+int GenerateMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove) {
   return Generate(pos, mailbox, list.data(), side, lastMove, GEN_ALL, true);
 }
 
-int GenerateCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove) {
+int GenerateCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove) {
   return Generate(pos, mailbox, list.data(), side, lastMove, GEN_CAPTURES, true);
 }
 
@@ -305,7 +305,8 @@ bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move) {
 
 int CompareMoves(Move a, Move b) { return MoveScore(b) - MoveScore(a); }
 
-bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move move) {
+bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, MoveArg moveArg) {
+  const Move move = moveArg;
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   if (piece < PAWN || piece > KING || int(mailbox[from]) != piece || !(pos[side] & SetMask[from])) return false;

@@ -5,9 +5,9 @@
 #include "board/types.h"
 
 // Every legal move of `side`.
-int GenerateMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove);
+int GenerateMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove);
 // Legal captures only (en passant and capture-promotions included).
-int GenerateCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove);
+int GenerateCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove);
 // Legal non-captures only (push-promotions and castling included; never en passant).
 int GenerateQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side);
 // Every legal move of `side` in generation order, without scores or sorting
@@ -24,4 +24,4 @@ int CompareMoves(Move a, Move b);
 // `side` in this position (compared under MOVE_ID_MASK) and its rights field
 // holds the position's castle rights, so that unmaking it restores them.
 // Leaves pos unchanged.
-bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move move);
+bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, MoveArg move);

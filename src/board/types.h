@@ -5,10 +5,20 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
+
+#include "board/build.h"
 
 using Bitboard = uint64_t;
 using HashKey = uint64_t;
 using Move = uint64_t;  // packed fields, see PackMove
+
+// How the search's hot functions take a Move or a HashKey: by value in
+// engine-x64; by reference in engine-x86, whose callers would otherwise store
+// the value on the stack in two 32-bit halves for the callee to read back in
+// one 64-bit load, which the processor cannot forward from the two stores.
+using MoveArg = std::conditional_t<IS_64BIT, Move, const Move&>;
+using KeyArg = std::conditional_t<IS_64BIT, HashKey, const HashKey&>;
 
 // Squares: a1 = 0, b1 = 1, ..., h8 = 63. File = sq & 7, rank index = sq >> 3.
 constexpr int FileOf(int sq) { return sq & 7; }
@@ -74,19 +84,27 @@ constexpr Move PackMove(uint32_t from, uint32_t to, uint32_t capsq, uint32_t pie
          rights << RIGHTS_SHIFT;
 }
 
-constexpr int MoveFrom(Move m) { return int((m >> FROM_SHIFT) & 63); }
-constexpr int MoveTo(Move m) { return int((m >> TO_SHIFT) & 63); }
-constexpr int MoveCapsq(Move m) { return int((m >> CAPSQ_SHIFT) & 63); }
-constexpr int MovePiece(Move m) { return int((m >> PIECE_SHIFT) & 15); }
-constexpr int MoveNewpiece(Move m) { return int((m >> NEWPIECE_SHIFT) & 15); }
-constexpr int MoveCaptured(Move m) { return int((m >> CAPTURED_SHIFT) & 15); }
+// The fields below the rights lie in the low 32-bit word, which is all a
+// 32-bit build needs to read them.
+constexpr uint32_t LowWord(Move m) { return uint32_t(m); }
+constexpr int MoveFrom(Move m) { return int((LowWord(m) >> FROM_SHIFT) & 63); }
+constexpr int MoveTo(Move m) { return int((LowWord(m) >> TO_SHIFT) & 63); }
+constexpr int MoveCapsq(Move m) { return int((LowWord(m) >> CAPSQ_SHIFT) & 63); }
+constexpr int MovePiece(Move m) { return int((LowWord(m) >> PIECE_SHIFT) & 15); }
+constexpr int MoveNewpiece(Move m) { return int((LowWord(m) >> NEWPIECE_SHIFT) & 15); }
+constexpr int MoveCaptured(Move m) { return int((LowWord(m) >> CAPTURED_SHIFT) & 15); }
 constexpr int MoveRights(Move m) { return int((m >> RIGHTS_SHIFT) & 15); }
 // The score read back as the signed 16-bit number in bits 34 to 49.
-constexpr int MoveScore(Move m) { return int16_t(uint16_t(m >> MOVE_SCORE_SHIFT)); }
+constexpr int MoveScore(Move m) { return int16_t(uint16_t(uint32_t(m >> 32) >> (MOVE_SCORE_SHIFT - 32))); }
 // The same move with its score field replaced by the low 16 bits of score, sign-extended.
+// Built word by word: the low word is kept, the high word keeps the top two
+// rights bits under the score.
 constexpr Move WithScore(Move m, int score) {
-  return (m & MOVE_FIELDS_MASK) | (Move(int64_t(Score16(score))) << MOVE_SCORE_SHIFT);
+  const uint32_t high = (uint32_t(m >> 32) & 3) | uint32_t(Score16(score)) << (MOVE_SCORE_SHIFT - 32);
+  return Move(high) << 32 | LowWord(m);
 }
+static_assert(WithScore(MOVE_FIELDS_MASK, -2) == ((MOVE_FIELDS_MASK) | ~Move(0) << (MOVE_SCORE_SHIFT + 1)));
+static_assert(MoveScore(WithScore(0, -32768)) == -32768 && MoveScore(WithScore(1, 32767)) == 32767);
 // The same move with its rights field replaced by rights (0 to 15).
 constexpr Move WithRights(Move m, uint64_t rights) { return (m & ~MOVE_RIGHTS_MASK) | rights << RIGHTS_SHIFT; }
 constexpr bool SameMove(Move a, Move b) { return ((a ^ b) & MOVE_ID_MASK) == 0; }

@@ -35,7 +35,7 @@ struct NodeState {
 };
 
 // The child's score, seen from this node.
-inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha, int beta,
+inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move, int alpha, int beta,
                       int countNodes, int allowNull) {
   return ParentScore(AlphaBetaNode(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
@@ -44,7 +44,7 @@ inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int 
 // with the cutting score in `cutScore` (the lower bound is already stored).
 bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
   for (int i = 0; i < count; ++i) {
-    const Move move = list[i];
+    const Move& move = list[i];
     // 1. The move already searched as the node's best is not searched again.
     if (SameMove(move, n.hashMove)) continue;
 
@@ -104,7 +104,7 @@ int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mov
 
 // Score of the node from the side to move's view, fail-soft on the high side
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
-int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
+int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove, int alpha, int beta,
                   int countNodes, int allowNull) {
   alpha = Score16(alpha);
   beta = Score16(beta);

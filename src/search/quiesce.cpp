@@ -26,7 +26,7 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
 
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
-int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
+int QuiesceNode(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta, int countNodes) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -62,7 +62,7 @@ int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int al
 
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {
-    const Move capture = list[i];
+    const Move& capture = list[i];
     const EvalSums sums = SearchMake(pos, mailbox, capture, side, lastMove);
     const int s = ParentScore(QuiesceNode(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
     SearchUnmake(pos, mailbox, capture, side, key, sums);

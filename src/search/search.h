@@ -29,19 +29,19 @@ int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha,
 // to date, so that the capture search need not sum the pieces at each node.
 extern EvalSums SearchSums;
 // AlphaBeta and Quiesce below an entry point: SearchSums already hold pos.
-int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
+int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove, int alpha, int beta,
                   int countNodes, int allowNull);
-int QuiesceNode(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes);
+int QuiesceNode(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta, int countNodes);
 
 // Plays a move of the search: board, key and sums; returns the sums before it.
-inline EvalSums SearchMake(Position& pos, Mailbox& mailbox, Move move, int side, Move lastMove) {
+inline EvalSums SearchMake(Position& pos, Mailbox& mailbox, MoveArg move, int side, MoveArg lastMove) {
   const EvalSums before = SearchSums;
   MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
   EvalSumsMake(SearchSums, move, side);
   return before;
 }
 // Takes a move of the search back: the board, the key saved by the node and the sums before it.
-inline void SearchUnmake(Position& pos, Mailbox& mailbox, Move move, int side, HashKey key, const EvalSums& before) {
+inline void SearchUnmake(Position& pos, Mailbox& mailbox, MoveArg move, int side, KeyArg key, const EvalSums& before) {
   UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
   SearchSums = before;
 }

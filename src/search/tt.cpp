@@ -128,7 +128,7 @@ void TTRelease() { ReleaseTable(); }
 
 // Looks at slots 0, 1, 2 in that order; the returned entry is a copy that
 // stays valid until the next probe.
-const TTEntry* TTProbe(HashKey key) {
+const TTEntry* TTProbe(KeyArg key) {
   for (int i = 0; i < 3; ++i) {
     const Slot& slot = Table[SlotIndex(key, i)];
     if (slot.key == key) {
@@ -143,7 +143,7 @@ const TTEntry* TTProbe(HashKey key) {
 
 // Slot 0 takes a result deeper than its own, else slot 1 a result deeper than
 // its own, else slot 2 whatever it held. Every field is overwritten.
-void TTStore(HashKey key, Move move, int score, int bound, int depth) {
+void TTStore(KeyArg key, MoveArg move, int score, int bound, int depth) {
   const int d = TTDepth(depth);
   int i = 2;
   if (d > SlotDepth(Table[SlotIndex(key, 0)])) {

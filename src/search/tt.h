@@ -27,9 +27,9 @@ bool TTResize(int megabytes);
 void TTRelease();
 // The first of the key's three slots holding the key, or nullptr. The entry
 // is a copy, valid until the next probe; an empty slot reads as bound -1.
-const TTEntry* TTProbe(HashKey key);
+const TTEntry* TTProbe(KeyArg key);
 // Writes an entry into the slot chosen by depth.
-void TTStore(HashKey key, Move move, int score, int bound, int depth);
+void TTStore(KeyArg key, MoveArg move, int score, int bound, int depth);
 // A depth as the entry's signed 8-bit field holds it (clamped to -128..127);
 // depth comparisons against entries use this form.
 int TTDepth(int depth);
