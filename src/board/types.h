@@ -107,7 +107,9 @@ static_assert(WithScore(MOVE_FIELDS_MASK, -2) == ((MOVE_FIELDS_MASK) | ~Move(0) 
 static_assert(MoveScore(WithScore(0, -32768)) == -32768 && MoveScore(WithScore(1, 32767)) == 32767);
 // The same move with its rights field replaced by rights (0 to 15).
 constexpr Move WithRights(Move m, uint64_t rights) { return (m & ~MOVE_RIGHTS_MASK) | rights << RIGHTS_SHIFT; }
-constexpr bool SameMove(Move a, Move b) { return ((a ^ b) & MOVE_ID_MASK) == 0; }
+// The identifying fields all lie in the low word.
+constexpr bool SameMove(Move a, Move b) { return ((LowWord(a) ^ LowWord(b)) & MOVE_ID_MASK) == 0; }
+static_assert(MOVE_ID_MASK >> 32 == 0);
 // A king move of two squares: castling.
 constexpr bool IsCastling(Move m) {
   return MovePiece(m) == KING && (MoveTo(m) - MoveFrom(m) == 2 || MoveFrom(m) - MoveTo(m) == 2);
