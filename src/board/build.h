@@ -10,7 +10,10 @@
 // - MagicIndex (board/attacks.h) and the magic multipliers (board/attacks.cpp):
 //   the 32-bit build folds the halves of an occupancy into one 32-bit product,
 //   with multipliers of its own; the attack sets are the same.
-// The last two change the speed only, never a result.
+// - MoveArg and KeyArg (board/types.h): the 32-bit build passes a Move or a
+//   HashKey to the hot functions by reference instead of by value.
+// The last three change the speed only, never a result; so does engine-x86's
+// -fno-tree-vectorize, set with the architecture flags.
 #pragma once
 
 #include <cmath>
