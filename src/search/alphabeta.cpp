@@ -117,9 +117,10 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
   const HashKey key = pos[HASH_KEY];
   KeyHistory[ply] = key;
 
-  // 2. Repetition: the third occurrence with the same side to move is a draw.
-  int occurrences = 0;
-  for (int i = ply; i >= 0; i -= 2) {
+  // 2. Repetition: the third occurrence with the same side to move is a draw
+  //    (the node's own slot, just written, is the first).
+  int occurrences = 1;
+  for (int i = ply - 2; i >= 0; i -= 2) {
     if (KeyHistory[i] == key && ++occurrences == 3) return 0;
   }
 
