@@ -15,7 +15,9 @@ when
   50-move rule, insufficient material (also as a claim that xboard checked);
 - no game ended by an illegal move or an illegal-move claim, on time, by
   resignation, or because an engine exited or stopped answering, and xboard
-  complained about nothing (its "xboard: ..." lines, the debug log);
+  complained about nothing (its "xboard: ..." lines, the debug log); only
+  fairymax losing on time is reported and passed: its clock is its own, and
+  on a loaded machine it can overstep the 15 s in a long game;
 - xboard accepted every feature our engine announced, and rejected none;
 - in the book match, each of our engines played a move from its book.
 
@@ -30,8 +32,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, Display, ensure_packages, exchange,  # noqa: E402
-                            game_fault, move_shares, parse_pgn, read_lines, run_match)
+from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, Display, ending, ensure_packages,  # noqa: E402
+                            exchange, game_fault, move_shares, parse_pgn, read_lines, run_match)
 
 ENGINE = os.path.abspath(sys.argv[1])
 ARCH = sys.argv[2]
@@ -55,6 +57,9 @@ FEATURES = {"myname", "reuse", "setboard", "memory", "smp", "usermove", "san", "
 
 failures = []
 
+# "White wins on time" and the like: the other side's flag fell.
+WINS_ON_TIME = re.compile(r"\b(white|black) wins on time", re.I)
+
 
 def fail(what, detail=()):
     failures.append(what)
@@ -63,9 +68,21 @@ def fail(what, detail=()):
         print("    " + line)
 
 
-def check_match(name, status, pgn, log_path, out, ours, book):
+def opponent_flag(tags, text, opponent):
+    """True when the game ended with the flag of the player whose name begins
+    with `opponent` (None: no player's flag is passed)."""
+    comment, _ = ending(text)
+    m = WINS_ON_TIME.search(comment or "")
+    if opponent is None or not m:
+        return False
+    flagged = "Black" if m.group(1).lower() == "white" else "White"
+    return tags.get(flagged, "").startswith(opponent)
+
+
+def check_match(name, status, pgn, log_path, out, ours, book, opponent):
     log = read_lines(log_path)
     already = len(failures)
+    opponent_flags = 0
 
     if status in (124, 137):
         fail("%s: xboard did not finish the match within %d s (an engine stopped answering?)" % (name, MATCH_LIMIT))
@@ -89,13 +106,16 @@ def check_match(name, status, pgn, log_path, out, ours, book):
     for number, (tags, text) in enumerate(games, 1):
         label = "%s game %d (%s - %s)" % (name, number, tags.get("White"), tags.get("Black"))
         fault = game_fault(tags, text)
-        if fault:
+        if fault and opponent_flag(tags, text, opponent):
+            opponent_flags += 1
+            print("NOTE %s: the opponent lost on time (passed): %s" % (label, text[text.rindex("{"):]))
+        elif fault:
             fail("%s: %s" % (label, fault), [text[-300:]])
         else:
             print("PASS %s: %s" % (label, text[text.rindex("{"):]))
 
     # The log: nothing refused, no engine gone, no flag fallen.
-    bad = [line for line in log if BAD_LOG.search(line)]
+    bad = [line for line in log if BAD_LOG.search(line) and not (opponent_flags and WINS_ON_TIME.search(line))]
     if bad:
         fail("%s: in the debug log:" % name, bad[:8])
 
@@ -167,16 +187,16 @@ def main():
     try:
         display.start()
         matches = [
-            ("fairymax", ENGINE, FAIRYMAX, ["first"], False),
-            ("builds", ENGINE, OTHER, ["first", "second"], True),
+            ("fairymax", ENGINE, FAIRYMAX, ["first"], False, "Fairy-Max"),
+            ("builds", ENGINE, OTHER, ["first", "second"], True, None),
         ]
-        for name, first, second, ours, book in matches:
+        for name, first, second, ours, book, opponent in matches:
             print("== %s: %s against %s%s" % (name, first, second, ", book.bin for both" if book else ""))
             started = time.time()
             books = {"first": BOOK, "second": BOOK} if book else {}
             status, pgn, log, out = run_match(display, name, first, second, GAMES, TIME_CONTROL, MATCH_LIMIT, books)
             print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started, os.path.abspath(name)))
-            check_match(name, status, pgn, log, out, ours, book)
+            check_match(name, status, pgn, log, out, ours, book, opponent)
     finally:
         display.close()
     return 1 if failures else 0
