@@ -66,8 +66,9 @@ void MakeMove(Position& pos, Mailbox& mailbox, MoveArg moveArg, int side, KeyUpd
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   const int other = !side;
-  // The rights never exceed 15: the low word holds them all, and a 32-bit
-  // build that wrote it with one 32-bit store reads it back at once.
+  // The rights never exceed 15, so the low word holds them all. A 32-bit
+  // build writes the word as two 32-bit halves; reading the low half alone
+  // takes it straight from the last store instead of waiting for both.
   const uint32_t rightsBefore = uint32_t(pos[CASTLE_RIGHTS]);
   // The old en-passant term depends on the pawns before the move.
   const bool oldEnPassant = updateKey && HasEnPassantTerm(pos, side, lastMove);

@@ -96,14 +96,14 @@ constexpr int MoveCaptured(Move m) { return int((LowWord(m) >> CAPTURED_SHIFT) &
 constexpr int MoveRights(Move m) { return int((m >> RIGHTS_SHIFT) & 15); }
 // The score read back as the signed 16-bit number in bits 34 to 49.
 constexpr int MoveScore(Move m) { return int16_t(uint16_t(uint32_t(m >> 32) >> (MOVE_SCORE_SHIFT - 32))); }
-// The same move with its score field replaced by the low 16 bits of score, sign-extended.
-// Built word by word: the low word is kept, the high word keeps the top two
-// rights bits under the score.
+// The same move with its score field replaced by the low 16 bits of score,
+// sign-extended; built word by word (the low word is kept whole, the high
+// word keeps the top two rights bits below the score).
 constexpr Move WithScore(Move m, int score) {
   const uint32_t high = (uint32_t(m >> 32) & 3) | uint32_t(Score16(score)) << (MOVE_SCORE_SHIFT - 32);
   return Move(high) << 32 | LowWord(m);
 }
-static_assert(WithScore(MOVE_FIELDS_MASK, -2) == ((MOVE_FIELDS_MASK) | ~Move(0) << (MOVE_SCORE_SHIFT + 1)));
+static_assert(WithScore(MOVE_FIELDS_MASK, -2) == (MOVE_FIELDS_MASK | ~Move(0) << (MOVE_SCORE_SHIFT + 1)));
 static_assert(MoveScore(WithScore(0, -32768)) == -32768 && MoveScore(WithScore(1, 32767)) == 32767);
 // The same move with its rights field replaced by rights (0 to 15).
 constexpr Move WithRights(Move m, uint64_t rights) { return (m & ~MOVE_RIGHTS_MASK) | rights << RIGHTS_SHIFT; }
