@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/hash.h"
 #include "board/makemove.h"
+#include "board/movegen.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
+#include "search/listen.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -49,10 +50,13 @@ void RecordGameKey() {
 
 // "new" and "setboard": the position of the line, an empty table, a fresh game
 // whose key history starts with the position's key (LastMove comes from the
-// set-up's en-passant field). A position the engine cannot play is refused
-// and the old game set aside.
-void SetUpGame(std::string_view line) {
+// set-up's en-passant field). Only "new" leaves force mode: a front end sets
+// a position up in force mode and then sends the moves played since, which
+// the engine must record, not answer. A position the engine cannot play is
+// refused and the old game set aside.
+void SetUpGame(std::string_view line, bool leaveForceMode) {
   PositionReady = 1;
+  if (leaveForceMode) ForceMode = 0;
   if (!SetBoard(line)) {
     std::fputs("tellusererror Illegal position\n", stdout);
     std::fflush(stdout);
@@ -62,7 +66,6 @@ void SetUpGame(std::string_view line) {
   PositionRefused = 0;
   TTAllocate();
   GamePly = 0;
-  ForceMode = 0;
   AutoReply = 0;
   RecordGameKey();
 }
@@ -71,10 +74,7 @@ void SetUpGame(std::string_view line) {
 // the engine acts as if "new" had opened the session, so an earlier "force"
 // still holds.
 void EnsurePosition() {
-  if (PositionReady) return;
-  const int force = ForceMode;
-  SetUpGame(START_FEN_LINE);
-  ForceMode = force;
+  if (!PositionReady) SetUpGame(START_FEN_LINE, false);
 }
 
 // Plays a move of the side to move and passes the turn: the move is kept for
@@ -108,21 +108,63 @@ void TakeBack(int halfMoves) {
   }
 }
 
+// The timing of the engine's next move: a fixed time ("st"), the clock
+// ("time"), or with neither since start-up but an "sd", the depth alone.
+MoveTiming GameTiming() {
+  MoveTiming timing;
+  timing.fixedMs = FixedMoveMs;
+  timing.nodesPerSecond = NodesPerSecond;
+  timing.depthOnly = !ClockGiven && DepthGiven;
+  return timing;
+}
+
+// A search of the game position under a listening rule and a timing; NO_MOVE
+// when the side to move has no move.
+Move SearchGame(ListenRule rule, const MoveTiming& timing) {
+  Listening = rule;
+  NextTiming = timing;
+  const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
+  Listening = LISTEN_DEAF;
+  return move;
+}
+
 // The engine's own search from the game position; NO_MOVE when it has no move.
-Move SearchGameMove() { return RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove); }
+// "?" makes it move at once.
+Move SearchGameMove() { return SearchGame(LISTEN_MOVE_NOW, GameTiming()); }
+
+// Set when the engine has just moved in a game it may ponder; the command
+// loop then ponders before it reads the next line.
+bool PonderDue = false;
+
+// The engine's reply, played and shown: board, move line, score line.
+void PlayReply(Move reply) {
+  PlayGameMove(reply);
+  PrintBoard(GamePosition, GameMailbox);
+  SendMove(reply);
+  std::printf("\neval score = %i\n", LastScore);
+  std::fflush(stdout);
+  PonderDue = true;
+}
 
 // "go": out of force mode the engine takes the side to move and moves, as
 // xboard means it; otherwise "go" moves only before the engine's first reply,
 // so a stray "go" never makes it move twice. Only the move line is printed.
+// After a refused set-up there is no position to move in, which the front
+// end is told.
 void EngineMove() {
   EnsurePosition();
   const int forced = ForceMode;
   ForceMode = 0;
-  if ((!forced && AutoReply != 0) || PositionRefused) return;
+  if (PositionRefused) {
+    std::fputs("Error (illegal position): go\n", stdout);
+    return;
+  }
+  if ((!forced && AutoReply != 0) || AnalyzeMode) return;
   const Move reply = SearchGameMove();
   if (reply == NO_MOVE) return;
   PlayGameMove(reply);
   SendMove(reply);
+  PonderDue = true;
 }
 
 // "usermove": the opponent's move, shown, then the engine's answer unless in force mode.
@@ -137,16 +179,67 @@ void OpponentMove(std::string_view line) {
   }
   PlayGameMove(move);
   PrintBoard(GamePosition, GameMailbox);
-  if (ForceMode) return;
+  if (ForceMode || AnalyzeMode) return;
 
   AutoReply = 1;
   const Move reply = SearchGameMove();
-  if (reply == NO_MOVE) return;
-  PlayGameMove(reply);
+  if (reply != NO_MOVE) PlayReply(reply);
+}
+
+// Pondering, after the engine's move: it plays the reply its table expects
+// and searches the position after it, listening. When that reply comes, the
+// search goes on as the engine's own under the clock as it then stands (or
+// its result, when it had already ended, is played at once). Any other input
+// ends it: the expected reply is taken back and the input handled as usual.
+void Ponder() {
+  PonderDue = false;
+  if (!PonderMode || AnalyzeMode || ForceMode || PositionRefused || !ClockGiven || NodesPerSecond > 0) return;
+  if (InputWaiting()) return;  // the reply is here already
+  const TTEntry* entry = TTProbe(GamePosition[HASH_KEY]);
+  if (entry == nullptr || entry->move == NO_MOVE) return;
+  const std::string text = MoveText(entry->move);
+  const Move expected = ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+  if (expected == NO_MOVE) return;
+
+  const int lastScore = LastScore;
+  const double lastTime = LastSearchTime;
+  PlayGameMove(expected);
+  ExpectPonderReply(text);
+  MoveTiming endless;
+  endless.endless = true;
+  const Move reply = SearchGame(LISTEN_PONDER, endless);
+  bool hit = PonderHitCame();
+  if (!hit && !SearchStopped()) {
+    Listening = LISTEN_PONDER;
+    hit = ListenUntilHeard() == HEARD_REPLY;
+    Listening = LISTEN_DEAF;
+  }
+  if (!hit) {
+    TakeBack(1);
+    LastScore = lastScore;
+    LastSearchTime = lastTime;
+    return;
+  }
+  // The reply came: it is the opponent's move, and the search's move answers it.
   PrintBoard(GamePosition, GameMailbox);
-  SendMove(reply);
-  std::printf("\neval score = %i\n", LastScore);
-  std::fflush(stdout);
+  AutoReply = 1;
+  if (reply != NO_MOVE) PlayReply(reply);
+}
+
+// Analysis: the game position searched without a time limit, the thinking
+// printed, no move played, until a line arrives; then the command loop takes
+// the line and the analysis starts again. With no move to analyse, or once the
+// depth limit is reached, it waits for input.
+void Analyse() {
+  MoveTiming endless;
+  endless.endless = true;
+  if (PositionReady && !PositionRefused && SearchGame(LISTEN_ANALYSIS, endless) != NO_MOVE && SearchStopped()) return;
+  WaitForInput();
+}
+
+// ".": the status line of analysis; outside analysis it says nothing.
+void AnalysisStatus() {
+  if (AnalyzeMode) PrintSearchStatus();
 }
 
 // "memory": a new, empty table of the asked size, or the old size kept when
@@ -156,7 +249,7 @@ void SetMemory(std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
   if (megabytes == HashMemoryMB) {
-    TTAllocate();
+    TTClear();  // the same size: emptied in place, never given up
     return;
   }
   if (!TTResize(megabytes)) {
@@ -172,10 +265,11 @@ void SetMemory(std::string_view line) {
 // the "pong N": a search cannot be interrupted, so the move of a game that
 // ended while the engine thought arrives late, and would otherwise count as
 // the first move of the next game.
-constexpr std::array<const char*, 11> FEATURE_LINES = {
+// With nps=1 a front end may count the engine's time in nodes ("nps").
+constexpr std::array<const char*, 12> FEATURE_LINES = {
     "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
-    "feature debug=1",                    "feature ping=1",     "feature done=1",
+    "feature debug=1",                    "feature ping=1",     "feature nps=1",   "feature done=1",
 };
 
 // "xboard": no prompt from now on.
@@ -200,27 +294,36 @@ void AnswerPing(std::string_view line) {
 // the limit of the emergency stop.
 void SetClock(std::string_view line) {
   ScanNumbers(line, "time", false, {&ClockTime});
-  MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrement);
+  MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrementMs);
   EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
+  ClockGiven = 1;
+}
+
+// "level MOVES BASE INCREMENT": the base is minutes, or minutes and seconds
+// as "M:SS" (only its minutes are kept, as ClockTime until the next "time"),
+// the increment seconds with an optional fraction ("0.5"). The scan stops at
+// the first field that does not read, leaving that setting and the later
+// ones as they were. A "level" ends a fixed time per move.
+void SetLevel(std::string_view line) {
+  FixedMoveMs = -1;
+  if (!TakeLiteral(line, "level") || !TakeInt(line, false, MovesPerSession) || !TakeInt(line, false, ClockTime)) return;
+  int seconds = 0;
+  if (TakeLiteral(line, ":") && !TakeInt(line, false, seconds)) return;
+  TakeDecimal(line, 1000, TimeIncrementMs);
+}
+
+// "st SECONDS": every move takes this long (a fraction allowed), until "level".
+void SetMoveTime(std::string_view line) {
+  int64_t ms = 0;
+  if (!TakeLiteral(line, "st") || !TakeDecimal(line, 1000, ms)) return;
+  FixedMoveMs = std::max<int64_t>(0, ms);
+  ClockGiven = 1;
 }
 
 // "result": the result text itself is not used; a mate the engine found is
 // announced.
 void ReportResult() {
   if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
-}
-
-// Reads one line of at most LINE_BUFFER_SIZE - 1 characters, its line end
-// included when it fits; false at the end of input with nothing read.
-bool ReadLine(std::array<char, LINE_BUFFER_SIZE>& buffer, size_t& length) {
-  length = 0;
-  while (length < buffer.size() - 1) {
-    const int c = std::getchar();
-    if (c == EOF) break;
-    buffer[length++] = char(c);
-    if (c == '\n') break;
-  }
-  return length > 0;
 }
 
 }  // namespace
@@ -247,11 +350,11 @@ void RunCommand(std::string_view line) {
   } else if (word == "otim") {
     ScanNumbers(line, "otim", false, {&OpponentTime});
   } else if (word == "level") {
-    ScanNumbers(line, "level", false, {&MovesPerSession, &ClockTime, &TimeIncrement});
+    SetLevel(line);
   } else if (word == "new") {
-    SetUpGame(START_FEN_LINE);
+    SetUpGame(START_FEN_LINE, true);
   } else if (word == "setboard") {
-    SetUpGame(line);
+    SetUpGame(line, false);
   } else if (word == "quit") {
     std::exit(0);
   } else if (word == "random") {
@@ -262,6 +365,23 @@ void RunCommand(std::string_view line) {
     // The side to move comes from the position alone.
   } else if (word == "sd") {
     ScanNumbers(line, "sd", true, {&MaxDepth});
+    DepthGiven = 1;
+  } else if (word == "st") {
+    SetMoveTime(line);
+  } else if (word == "nps") {
+    ScanNumbers(line, "nps", false, {&NodesPerSecond});
+    NodesPerSecond = std::max(NodesPerSecond, 0);
+  } else if (word == "hard") {
+    PonderMode = 1;
+  } else if (word == "easy") {
+    PonderMode = 0;
+  } else if (word == "analyze") {
+    EnsurePosition();
+    AnalyzeMode = 1;
+  } else if (word == "exit") {
+    AnalyzeMode = 0;
+  } else if (word == ".") {
+    AnalysisStatus();
   } else if (word == "memory") {
     SetMemory(line);
   } else if (word == "cores") {
@@ -282,15 +402,21 @@ void RunCommand(std::string_view line) {
   std::fflush(stdout);
 }
 
-// One pass per line: prompt (console mode only), read, run. The end of input
-// ends the process like "quit".
+// One pass per line: prompt (console mode only), read, run. Between lines
+// the engine ponders after its move, and in analysis mode thinks until input
+// arrives. The end of input ends the process like "quit".
 void CommandLoop() {
   std::array<char, LINE_BUFFER_SIZE> buffer{};
   for (;;) {
+    if (PonderDue) Ponder();
+    if (AnalyzeMode && !InputWaiting()) {
+      Analyse();
+      continue;
+    }
     if (XboardMode == 0) std::fputs("> ", stdout);
     std::fflush(stdout);
     size_t length = 0;
-    if (!ReadLine(buffer, length)) std::exit(0);
+    if (!NextInputLine(buffer.data(), buffer.size(), length)) std::exit(0);
     RunCommand(std::string_view(buffer.data(), length));
   }
 }

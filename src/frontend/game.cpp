@@ -11,10 +11,13 @@ Move LastMove = NO_MOVE;
 std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
 
 // The mode flags, all clear at start.
-int XboardMode = 0, ForceMode = 0, AutoReply = 0, PositionReady = 0, PositionRefused = 0;
+int XboardMode = 0, ForceMode = 0, AutoReply = 0, AnalyzeMode = 0, PonderMode = 0, PositionReady = 0,
+    PositionRefused = 0;
 
 // The protocol settings: one processor, no clock until "level" or "time".
-int CoreCount = 1, ClockTime = 0, TimeIncrement = 0, MovesPerSession = 0, OpponentTime = 0;
+int CoreCount = 1, ClockTime = 0, MovesPerSession = 0, OpponentTime = 0, NodesPerSecond = 0;
+int64_t TimeIncrementMs = 0, FixedMoveMs = -1;
+int ClockGiven = 0, DepthGiven = 0;
 
 bool SetBoard(std::string_view line) {
   std::string_view fen = line;

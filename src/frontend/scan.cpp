@@ -71,6 +71,40 @@ bool TakeInt(std::string_view& text, bool anyBase, int& value) {
   return true;
 }
 
+bool TakeDecimal(std::string_view& text, int64_t scale, int64_t& value) {
+  std::string_view t = text;
+  SkipBlanks(t);
+  bool negative = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  constexpr int64_t CAP = 1'000'000'000'000'000;
+  int64_t whole = 0, fraction = 0, unit = scale;
+  bool digits = false;
+  while (!t.empty() && DigitValue(t[0], 10) >= 0) {
+    whole = std::min(CAP, whole * 10 + DigitValue(t[0], 10));
+    digits = true;
+    t.remove_prefix(1);
+  }
+  if (!t.empty() && t[0] == '.') {
+    t.remove_prefix(1);
+    while (!t.empty() && DigitValue(t[0], 10) >= 0) {
+      if (unit >= 10) {
+        unit /= 10;
+        fraction += DigitValue(t[0], 10) * unit;
+      }
+      digits = true;
+      t.remove_prefix(1);
+    }
+  }
+  if (!digits) return false;
+  const int64_t magnitude = std::min(CAP, whole * scale + fraction);
+  value = negative ? -magnitude : magnitude;
+  text = t;
+  return true;
+}
+
 void ScanNumbers(std::string_view line, std::string_view command, bool anyBase, std::initializer_list<int*> targets) {
   if (!TakeLiteral(line, command)) return;
   for (int* target : targets) {

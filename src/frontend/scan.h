@@ -2,6 +2,7 @@
 // at blanks, literals, and numbers read the way sscanf reads them.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -21,6 +22,11 @@ bool TakeLiteral(std::string_view& text, std::string_view literal);
 // a leading 0 for octal). A number out of the int range is clamped to it.
 // False, with nothing stored, when no digit follows.
 bool TakeInt(std::string_view& text, bool anyBase, int& value);
+// A decimal number with an optional fraction ("3", "0.5", "-1.25"), in units
+// of 1/scale: with scale 1000, "0.5" gives 500. Digits past the unit are
+// dropped, and the value is clamped to +-10^15. False, with nothing stored,
+// when no digit follows.
+bool TakeDecimal(std::string_view& text, int64_t scale, int64_t& value);
 // Scans "<command> N N ..." into targets in order, as sscanf does: the command
 // must open the line, and the first number that does not scan stops the scan,
 // leaving it and the later targets unchanged.

@@ -123,6 +123,9 @@ bool TTResize(int megabytes) {
   return false;
 }
 
+// Empties every slot of the table as it stands, its size and memory kept.
+void TTClear() { std::fill(Table, Table + EntryCount, Slot{}); }
+
 // Gives the table's memory back; the table is then a small empty one.
 void TTRelease() { ReleaseTable(); }
 

@@ -23,6 +23,8 @@ void TTAllocate();
 // HashMemoryMB := megabytes. False for a size outside 1 to 2047 (the table is
 // untouched) or one the heap refuses (the old size comes back, empty).
 bool TTResize(int megabytes);
+// Empties the table in place: the same size, nothing freed or allocated.
+void TTClear();
 // Releases the table (the test commands do this before the process ends).
 void TTRelease();
 // The first of the key's three slots holding the key, or nullptr. The entry
