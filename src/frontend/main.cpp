@@ -6,11 +6,14 @@
 #include "book/book.h"
 #include "frontend/command_loop.h"
 #include "frontend/engine_name.h"
+#include "search/timer.h"
 #include "search/tt.h"
 
 // Brings the process up in a fixed order and hands over to the command loop for good.
 int main() {
-  // 1. Unbuffered streams, so the front end sees every line at once.
+  // 1. The process clock starts, and the streams are unbuffered, so that the
+  //    front end sees every line at once.
+  InitClocks();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   // 2. Attack and mask tables.

@@ -9,8 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "search/search.h"
-#include "search/timer.h"
+#include "search/nodes.h"
 #include "search/tt.h"
 
 namespace {
@@ -18,6 +17,7 @@ namespace {
 // The state a node's move loops share: the window, the best move so far and
 // the window-scheme flags.
 struct NodeState {
+  SearchState& s;
   Position& pos;
   Mailbox& mailbox;
   int side;
@@ -35,9 +35,9 @@ struct NodeState {
 };
 
 // The child's score, seen from this node.
-inline int ChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move, int alpha, int beta,
-                      int countNodes, int allowNull) {
-  return ParentScore(AlphaBetaNode(pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
+inline int ChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move,
+                      int alpha, int beta, int countNodes, int allowNull) {
+  return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
 
 // Searches the moves of one list in order. Returns true on a beta cut-off,
@@ -49,40 +49,40 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
     if (SameMove(move, n.hashMove)) continue;
 
     // 2. Play it, with the key update.
-    const EvalSums sums = SearchMake(n.pos, n.mailbox, move, n.side, n.lastMove);
+    const EvalSums sums = SearchMake(n.s, n.pos, n.mailbox, move, n.side, n.lastMove);
 
     // 3. Full window until alpha has been raised; after that a null window
     //    first, re-searched with the full window when it beats alpha.
-    int s;
+    int score;
     if (n.fullWindow) {
-      s = ChildScore(n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha, n.countNodes,
-                     n.allowNull);
+      score = ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha,
+                         n.countNodes, n.allowNull);
     } else {
-      s = ChildScore(n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.alpha - 1, -n.alpha, n.countNodes,
-                     n.allowNull);
-      if (s > n.alpha) {
+      score = ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.alpha - 1, -n.alpha,
+                         n.countNodes, n.allowNull);
+      if (score > n.alpha) {
         n.fullWindow = true;
-        s = ChildScore(n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha, n.countNodes,
-                       n.allowNull);
+        score = ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha,
+                           n.countNodes, n.allowNull);
       }
     }
 
     // 4. Take it back; the key comes back from the saved copy.
-    SearchUnmake(n.pos, n.mailbox, move, n.side, n.key, sums);
+    SearchUnmake(n.s, n.pos, n.mailbox, move, n.side, n.key, sums);
 
     // 5. One point off a mate score per ply, so the shorter mate scores higher.
-    if (s < -MateThreshold) s += 1;
+    if (score < -MateThreshold) score += 1;
 
     // 6. Cut-off: the score is a lower bound for this node.
-    if (s >= n.beta) {
-      TTStore(n.key, move, s, TT_LOWER, n.depth);
-      cutScore = s;
+    if (score >= n.beta) {
+      TTStore(n.key, move, score, TT_LOWER, n.depth);
+      cutScore = score;
       return true;
     }
 
     // 7. A new best move raises alpha and switches to null windows.
-    if (s > n.alpha) {
-      n.alpha = s;
+    if (score > n.alpha) {
+      n.alpha = score;
       n.hashMove = move;
       n.fullWindow = false;
       n.alphaRaised = true;
@@ -93,25 +93,16 @@ bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
 
 }  // namespace
 
-EvalSums SearchSums;
-
-// The entry point: the sums of pos from scratch, then the node.
-int AlphaBeta(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta,
-              int countNodes, int allowNull) {
-  SearchSums = EvalSumsOf(pos);
-  return AlphaBetaNode(pos, mailbox, side, depth, ply, lastMove, alpha, beta, countNodes, allowNull);
-}
-
 // Score of the node from the side to move's view, fail-soft on the high side
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
-int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove, int alpha, int beta,
-                  int countNodes, int allowNull) {
+int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
+              int alpha, int beta, int countNodes, int allowNull) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
   // 0. A line that would run past the key history is scored by the capture
   //    search instead (never reached in play: the game keeps far below it).
-  if (ply < 0 || ply >= KEY_HISTORY_SIZE) return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+  if (ply < 0 || ply >= KEY_HISTORY_SIZE) return Quiesce(s, pos, mailbox, side, lastMove, alpha, beta, countNodes);
 
   // 1. Record the node's key for the repetition test of the nodes below.
   const HashKey key = pos[HASH_KEY];
@@ -129,11 +120,11 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
   if (inCheck && depth < INT_MAX) ++depth;
 
   // 4. Horizon: the capture search takes over.
-  if (depth < 1) return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
+  if (depth < 1) return Quiesce(s, pos, mailbox, side, lastMove, alpha, beta, countNodes);
 
   // 5. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;
-  PollClock();
+  PollStop(s);
 
   // 6. Table: a deeper result may raise alpha or cut; any result gives its move.
   const bool nullWindow = beta - alpha <= 1;
@@ -153,12 +144,12 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
       PopCount(pos[BLACK]) > 2 && beta < MateThreshold && !InCheck(pos, !side)) {
     const int reduction = depth <= 6 ? 3 : 4;
     pos[HASH_KEY] ^= TurnKey();
-    const int s = ChildScore(pos, mailbox, !side, std::max(1, depth - reduction - 1), ply + 1, NO_MOVE, -beta,
-                             -beta + 1, countNodes, 1);
+    const int score = ChildScore(s, pos, mailbox, !side, std::max(1, depth - reduction - 1), ply + 1, NO_MOVE,
+                                 -beta, -beta + 1, countNodes, 1);
     pos[HASH_KEY] ^= TurnKey();
-    if (s >= beta && s < MateThreshold) {
-      const int v = Score16(AlphaBetaNode(pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
-                                          countNodes, 0));
+    if (score >= beta && score < MateThreshold) {
+      const int v = Score16(AlphaBeta(s, pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
+                                      countNodes, 0));
       if (v >= beta && v < MateThreshold) return v;
     }
   }
@@ -172,21 +163,22 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
       hashMove = NO_MOVE;
     }
   }
-  if (hashMove == NO_MOVE && depth >= 4) hashMove = IidSearch(pos, mailbox, side, depth - 3, ply, lastMove, alpha, beta);
+  if (hashMove == NO_MOVE && depth >= 4) hashMove = IidSearch(s, pos, mailbox, side, depth - 3, ply, lastMove, alpha, beta);
 
-  NodeState n{pos, mailbox, side, depth, ply, lastMove, key, alpha, beta, countNodes, allowNull, hashMove, true, false};
+  NodeState n{s, pos, mailbox, side, depth, ply, lastMove, key, alpha, beta, countNodes, allowNull, hashMove, true, false};
 
   // 9. Hash move first, always with the full window and no mate adjustment.
   if (n.hashMove != NO_MOVE) {
-    const EvalSums sums = SearchMake(pos, mailbox, n.hashMove, side, lastMove);
-    const int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, n.hashMove, -beta, -n.alpha, countNodes, allowNull);
-    SearchUnmake(pos, mailbox, n.hashMove, side, key, sums);
-    if (s >= beta) {
-      TTStore(key, n.hashMove, s, TT_LOWER, depth);
-      return s;
+    const EvalSums sums = SearchMake(s, pos, mailbox, n.hashMove, side, lastMove);
+    const int score =
+        ChildScore(s, pos, mailbox, !side, depth - 1, ply + 1, n.hashMove, -beta, -n.alpha, countNodes, allowNull);
+    SearchUnmake(s, pos, mailbox, n.hashMove, side, key, sums);
+    if (score >= beta) {
+      TTStore(key, n.hashMove, score, TT_LOWER, depth);
+      return score;
     }
-    if (s > n.alpha) {
-      n.alpha = s;
+    if (score > n.alpha) {
+      n.alpha = score;
       n.fullWindow = false;
       n.alphaRaised = true;
     }
@@ -214,8 +206,8 @@ int AlphaBetaNode(Position& pos, Mailbox& mailbox, int side, int depth, int ply,
 
 // A plain alpha-beta pass over the node's moves at reduced depth, used only to
 // choose the move to search first. Counts nothing and stores nothing itself.
-Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move lastMove, int alpha, int beta) {
-  SearchSums = EvalSumsOf(pos);  // called inside a search or on its own: the sums are those of pos either way
+Move IidSearch(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
+               int alpha, int beta) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -229,14 +221,14 @@ Move IidSearch(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Mo
   Move best = NO_MOVE;
   for (int i = 0; i < count; ++i) {
     const Move move = list[i];
-    const EvalSums sums = SearchMake(pos, mailbox, move, side, lastMove);
-    int s = ChildScore(pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, 0, 1);
-    SearchUnmake(pos, mailbox, move, side, key, sums);
-    if (s < -MateThreshold) s += 1;
-    if (s >= beta) return move;
-    if (s > alpha) {
+    const EvalSums sums = SearchMake(s, pos, mailbox, move, side, lastMove);
+    int score = ChildScore(s, pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, 0, 1);
+    SearchUnmake(s, pos, mailbox, move, side, key, sums);
+    if (score < -MateThreshold) score += 1;
+    if (score >= beta) return move;
+    if (score > alpha) {
       best = move;
-      alpha = s;
+      alpha = score;
     }
   }
 

@@ -4,29 +4,23 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "search/search.h"
-#include "search/timer.h"
+#include "search/nodes.h"
 
 namespace {
 
 // Evaluate's score in 16 bits, turned to the side to move (-30000 when the
 // mate test finds no legal move).
-inline int StaticScore(Position& pos, Mailbox& mailbox, int side, int mateTest) {
-  const int e = Score16(EvaluateWithSums(pos, mailbox, side, mateTest, SearchSums));
+inline int StaticScore(const SearchState& s, Position& pos, Mailbox& mailbox, int side, int mateTest) {
+  const int e = Score16(EvaluateWithSums(pos, mailbox, side, mateTest, s.sums));
   return side == BLACK ? Score16(-e) : e;
 }
 
 }  // namespace
 
-// The entry point: the sums of pos from scratch, then the node.
-int Quiesce(Position& pos, Mailbox& mailbox, int side, Move lastMove, int alpha, int beta, int countNodes) {
-  SearchSums = EvalSumsOf(pos);
-  return QuiesceNode(pos, mailbox, side, lastMove, alpha, beta, countNodes);
-}
-
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
-int QuiesceNode(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta, int countNodes) {
+int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
+            int countNodes) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -35,7 +29,7 @@ int QuiesceNode(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int
 
   // 2. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;
-  PollClock();
+  PollStop(s);
 
   // 3. In check there is no stand pat, and the evaluation tests for mate.
   const int inCheck = InCheck(pos, side);
@@ -46,10 +40,10 @@ int QuiesceNode(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int
     // 4.-6. Without a stand pat the static score is needed only when no
     //       capture exists, so the (costly) mate test runs only then.
     count = GenerateCaptures(pos, mailbox, list, side, lastMove);
-    if (count == 0) return StaticScore(pos, mailbox, side, 1);
+    if (count == 0) return StaticScore(s, pos, mailbox, side, 1);
   } else {
     // 4. Static score in 16 bits, turned to the side to move.
-    const int e = StaticScore(pos, mailbox, side, 0);
+    const int e = StaticScore(s, pos, mailbox, side, 0);
 
     // 5. Stand pat: the side to move may decline every capture.
     if (e >= beta) return beta;
@@ -63,11 +57,11 @@ int QuiesceNode(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {
     const Move& capture = list[i];
-    const EvalSums sums = SearchMake(pos, mailbox, capture, side, lastMove);
-    const int s = ParentScore(QuiesceNode(pos, mailbox, !side, capture, -beta, -alpha, countNodes));
-    SearchUnmake(pos, mailbox, capture, side, key, sums);
-    if (s >= beta) return Score16(s);
-    if (s > alpha) alpha = s;
+    const EvalSums sums = SearchMake(s, pos, mailbox, capture, side, lastMove);
+    const int score = ParentScore(Quiesce(s, pos, mailbox, !side, capture, -beta, -alpha, countNodes));
+    SearchUnmake(s, pos, mailbox, capture, side, key, sums);
+    if (score >= beta) return Score16(score);
+    if (score > alpha) alpha = score;
   }
 
   // 8. The best score found, or alpha as raised by the stand pat.

@@ -9,8 +9,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/move_text.h"
-#include "search/search.h"
-#include "search/timer.h"
+#include "search/nodes.h"
 #include "search/tt.h"
 
 int MoveTimeBudget = 0;
@@ -28,20 +27,31 @@ void PrintThinking(int depth, int score, Move move, int64_t startMs) {
 }
 
 // The child's score, seen from the root.
-inline int RootChildScore(Position& pos, Mailbox& mailbox, int side, int depth, int ply, Move move, int alpha,
-                          int beta) {
-  return ParentScore(AlphaBeta(pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1));
+inline int RootChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move,
+                          int alpha, int beta) {
+  return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1));
 }
 
 }  // namespace
 
+// The one place where a search's record is set: the start on the process
+// clock, then the limits (whose deadline counts from after it), the sums.
+SearchState BeginSearch(const Position& pos, int maxDepth) {
+  SearchState s{};
+  s.startMs = ProcessClockMs();
+  s.limits = LimitsOfMove(maxDepth, s.startMs);
+  s.stop = StopReason::NONE;
+  s.pollCount = STOP_POLL_INTERVAL - 1;
+  s.sums = EvalSumsOf(pos);
+  return s;
+}
+
 // Chooses the move for `side`: the book's when it is legal, else the best of
 // the last finished iteration (or the first move when none finished).
 Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove) {
-  // 1. Fresh node count; the deadline is fixed before anything else costs time.
+  // 1. Fresh node count; the limits are fixed before anything else costs time.
   NodeCount = 0;
-  const int64_t startMs = ProcessClockMs();
-  const int64_t deadline = TimeOfDayMs() + MoveTimeBudget;
+  SearchState s = BeginSearch(pos, maxDepth);
 
   // 2. The root's key joins the game's history (the front end keeps GamePly
   //    inside it; a slot outside is never written).
@@ -82,52 +92,51 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
   int bestScore = -InfScore;
 
   // 7. Iterative deepening; the deadline is read only before an iteration.
-  //    In a game the emergency stop may abandon a running iteration: the
-  //    position then comes back from a copy, and the move and score are
-  //    those of the last finished iteration (the first move and -InfScore
-  //    when none finished).
+  //    A stop (in a game, the emergency stop) may abandon a running
+  //    iteration: the position then comes back from a copy, and the move and
+  //    score are those of the last finished iteration (the first move and
+  //    -InfScore when none finished).
   Move finishedMove = bestMove;
   int finishedScore = bestScore;
   const Position rootPos = pos;
   const Mailbox rootMailbox = mailbox;
-  ArmEmergencyStop(startMs, true);
   try {
-    for (int depth = 1; depth <= maxDepth; ++depth) {
+    for (int depth = 1; depth <= s.limits.maxDepth; ++depth) {
       // 7.1. Past the deadline no new iteration starts.
-      if (TimeOfDayMs() >= deadline) break;
+      if (DeadlinePassed(s)) break;
 
       // 7.2. The best move so far, with the full window.
       const Move first = bestMove;
-      MakeMove(pos, mailbox, first, side, WITH_KEY, lastMove);
-      int s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
-      UnmakeMove(pos, mailbox, first, side, WITH_KEY, key);
+      EvalSums sums = SearchMake(s, pos, mailbox, first, side, lastMove);
+      int score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
+      SearchUnmake(s, pos, mailbox, first, side, key, sums);
       bool fullWindow = false;
-      if (s <= -InfScore) {
-        s = -InfScore;
+      if (score <= -InfScore) {
+        score = -InfScore;
         fullWindow = true;
       }
-      bestScore = s;
+      bestScore = score;
 
       // 7.3. The other moves: a null window at bestScore, re-searched from
       //      bestScore upward when it fails high (the line shows the old score).
       for (int i = 0; i < count; ++i) {
         const Move move = rootList[i];
         if (SameMove(move, first)) continue;
-        MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
+        sums = SearchMake(s, pos, mailbox, move, side, lastMove);
         if (!fullWindow) {
-          s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
-          if (s > bestScore) {
+          score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
+          if (score > bestScore) {
             fullWindow = true;
-            PrintThinking(depth, bestScore, move, startMs);
-            s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+            PrintThinking(depth, bestScore, move, s.startMs);
+            score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
           }
         } else {
-          s = RootChildScore(pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+          score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
         }
-        UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
-        rootList[i] = WithScore(move, s);
-        if (s > bestScore) {
-          bestScore = s;
+        SearchUnmake(s, pos, mailbox, move, side, key, sums);
+        rootList[i] = WithScore(move, score);
+        if (score > bestScore) {
+          bestScore = score;
           bestMove = rootList[i];
           fullWindow = false;
         }
@@ -137,7 +146,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
 
       // 7.5. The iteration line.
-      PrintThinking(depth, bestScore, bestMove, startMs);
+      PrintThinking(depth, bestScore, bestMove, s.startMs);
       finishedMove = bestMove;
       finishedScore = bestScore;
       if (depth == INT_MAX) break;
@@ -148,10 +157,9 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
     bestMove = finishedMove;
     bestScore = finishedScore;
   }
-  ArmEmergencyStop(startMs, false);
 
   // 8. Results for the front end.
-  LastSearchTime = double(ProcessClockMs() - startMs) / 1000.0;
+  LastSearchTime = double(ProcessClockMs() - s.startMs) / 1000.0;
   std::fflush(stdout);
   LastScore = bestScore;
   return bestMove;

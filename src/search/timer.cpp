@@ -1,10 +1,23 @@
-// The two wall clocks of the search, the per-move budget formula and the
-// emergency stop.
+// Time control: the engine's two clocks, the per-move budget formula, and the
+// deadline and the stops of a search.
+//
+// The two clocks, and why each is the kind it is:
+// - The deadline of a move lies on the time of day (system_clock): the budget
+//   is a share of the game clock, which the front end keeps in the same time.
+// - The printed search times and the emergency stop use the steady clock,
+//   which no adjustment of the time of day moves: a printed time never runs
+//   backwards, and the stop fires neither early nor never.
+// They can disagree only while the time of day is stepped during a search,
+// and then only about whether one more iteration starts: the deadline is
+// read between iterations alone, and nothing that an iteration prints or
+// returns depends on it.
 #include "search/timer.h"
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
+
+#include "search/nodes.h"
+#include "search/search.h"
 
 namespace {
 
@@ -14,19 +27,14 @@ int64_t SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The steady clock's reading when the process started; a plain constant
-// read once at load time, before main runs.
-const int64_t ProcessStartMs = SteadyMs();
-
-// The process clock reading at which the running search is abandoned; never
-// while no stop is armed.
-constexpr int64_t NEVER = INT64_MAX;
-int64_t EmergencyStopAtMs = NEVER;
+// The steady clock's reading at InitClocks.
+int64_t ProcessStartMs = 0;
 
 }  // namespace
 
 int EmergencyLimitMs = -1;
-uint32_t ClockPollCount = 0;
+
+void InitClocks() { ProcessStartMs = SteadyMs(); }
 
 // Time of day: whole milliseconds since the epoch (for the move deadline).
 int64_t TimeOfDayMs() {
@@ -35,7 +43,7 @@ int64_t TimeOfDayMs() {
 }
 
 // Elapsed wall time since the process started, not processor time (for the
-// printed search times).
+// printed search times and the emergency stop).
 int64_t ProcessClockMs() { return SteadyMs() - ProcessStartMs; }
 
 // Increment in milliseconds plus a hundredth of the remaining time counted in
@@ -62,12 +70,33 @@ int EmergencyLimitFromClock(int clockTime) {
   return int(std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR));
 }
 
-// The stop is due EmergencyLimitMs after the search began, on the steady clock.
-void ArmEmergencyStop(int64_t startMs, bool armed) {
-  EmergencyStopAtMs = armed && EmergencyLimitMs >= 0 ? startMs + EmergencyLimitMs : NEVER;
+// The deadline is read after the start, so that what the start costs counts
+// against the budget; the stop is due EmergencyLimitMs after the start, and
+// never while no clock is set.
+SearchLimits LimitsOfMove(int maxDepth, int64_t startMs) {
+  SearchLimits limits{};
+  limits.maxDepth = maxDepth;
+  limits.deadlineMs = TimeOfDayMs() + MoveTimeBudget;
+  limits.stopAtMs = EmergencyLimitMs >= 0 ? startMs + EmergencyLimitMs : NEVER_MS;
+  limits.nodeLimit = 0;
+  limits.infinite = false;
+  return limits;
+}
+
+bool DeadlinePassed(SearchState& s) {
+  if (s.limits.infinite || TimeOfDayMs() < s.limits.deadlineMs) return false;
+  s.stop = StopReason::DEADLINE;
+  return true;
 }
 
 // Kept out of line so that the search's nodes carry only the counter test.
-void CheckEmergencyStop() {
-  if (EmergencyStopAtMs != NEVER && ProcessClockMs() >= EmergencyStopAtMs) throw SearchAbandoned{};
+void CheckStop(SearchState& s) {
+  if (s.limits.nodeLimit != 0 && NodeCount >= s.limits.nodeLimit) {
+    s.stop = StopReason::NODE_LIMIT;
+    throw SearchAbandoned{};
+  }
+  if (s.limits.stopAtMs != NEVER_MS && ProcessClockMs() >= s.limits.stopAtMs) {
+    s.stop = StopReason::EMERGENCY;
+    throw SearchAbandoned{};
+  }
 }

@@ -1,11 +1,19 @@
-// Clocks, the per-move budget and the emergency stop of a game's search.
+// Time control: the two clocks, the per-move budget, the deadline and the
+// emergency stop of a search. Every clock reading of the engine is taken in
+// timer.cpp, which says why each clock is the one it is.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
+struct SearchState;
+
+// Reads the steady clock's start reading; main calls it first of all, so
+// that the process clock counts from the start of the process.
+void InitClocks();
 // Milliseconds of the time of day (since the epoch).
 int64_t TimeOfDayMs();
-// Milliseconds of wall time since the process started.
+// Milliseconds of wall time since InitClocks.
 int64_t ProcessClockMs();
 // Per-move budget from the clock: increment in ms plus a hundredth of the
 // remaining time in whole seconds.
@@ -17,28 +25,30 @@ int BudgetFromClock(int clockTime, int timeIncrement);
 // increment, so the stop lies far above it unless the increment alone comes
 // near the clock; timer.cpp says how the share was chosen.
 constexpr int EMERGENCY_SHARE_DIVISOR = 4;
-// Nodes between two readings of the clock (a power of two).
-constexpr uint32_t CLOCK_POLL_INTERVAL = 1024;
-static_assert((CLOCK_POLL_INTERVAL & (CLOCK_POLL_INTERVAL - 1)) == 0, "the poll interval is a power of two");
-
 // Milliseconds a move may run before its iteration is abandoned; negative
 // while no clock is set ("time" never read, or a console self-test).
 extern int EmergencyLimitMs;
-// Nodes visited since the last reading of the clock, counted whatever NodeCount does.
-extern uint32_t ClockPollCount;
-
-// Thrown out of the search when the running iteration is abandoned; caught by the root.
-struct SearchAbandoned {};
-
 // The emergency limit for a clock of clockTime centiseconds ("time").
 int EmergencyLimitFromClock(int clockTime);
-// Arms the stop for a search that began at startMs (process clock), or
-// disarms it when no clock is set; the root calls it at its start and end.
-void ArmEmergencyStop(int64_t startMs, bool armed);
-// Reads the clock; throws SearchAbandoned once an armed stop is due.
-void CheckEmergencyStop();
 
-// Called at every search node: every CLOCK_POLL_INTERVAL nodes it checks the stop.
-inline void PollClock() {
-  if ((++ClockPollCount & (CLOCK_POLL_INTERVAL - 1)) == 0) CheckEmergencyStop();
-}
+// The process clock reading of a stop that never comes.
+constexpr int64_t NEVER_MS = INT64_MAX;
+
+// The limits of one search, fixed when it starts.
+struct SearchLimits {
+  int maxDepth;        // deepest iteration
+  int64_t deadlineMs;  // time of day after which no new iteration starts
+  int64_t stopAtMs;    // process clock at which the running iteration is abandoned, or NEVER_MS
+  uint32_t nodeLimit;  // NodeCount at which the running iteration is abandoned; 0 for none
+  bool infinite;       // true: the deadline is ignored, only the depth or a stop ends the search
+};
+
+// The limits of a search to maxDepth that begins at startMs (process clock),
+// from the front end's MoveTimeBudget and EmergencyLimitMs; no node limit.
+SearchLimits LimitsOfMove(int maxDepth, int64_t startMs);
+// True once the deadline has passed (never for an infinite search); the root
+// asks before each iteration, and records why it stopped.
+bool DeadlinePassed(SearchState& s);
+// Reads the clock (and the node count) every poll; throws SearchAbandoned
+// once a stop is due, with the reason in s.stop.
+void CheckStop(SearchState& s);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/board_fixture.h"
+#include "search/nodes.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -20,9 +21,28 @@ struct RootRun {
   std::vector<std::string> lines;
 };
 
+// The node functions on Board as it stands, each under a record of its own
+// begun for Board's position (its sums, no clock), as a search begins one.
+inline int AlphaBetaOnBoard(int side, int depth, int ply, MoveArg lastMove, int alpha, int beta, int countNodes,
+                            int allowNull) {
+  SearchState s = BeginSearch(Board.pos, depth);
+  return AlphaBeta(s, Board.pos, Board.mailbox, side, depth, ply, lastMove, alpha, beta, countNodes, allowNull);
+}
+inline int QuiesceOnBoard(int side, MoveArg lastMove, int alpha, int beta, int countNodes) {
+  SearchState s = BeginSearch(Board.pos, 0);
+  return Quiesce(s, Board.pos, Board.mailbox, side, lastMove, alpha, beta, countNodes);
+}
+inline Move IidSearchOnBoard(int side, int depth, int ply, MoveArg lastMove, int alpha, int beta) {
+  SearchState s = BeginSearch(Board.pos, depth);
+  return IidSearch(s, Board.pos, Board.mailbox, side, depth, ply, lastMove, alpha, beta);
+}
+
 class SearchTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureBoardTables(); }
+  static void SetUpTestSuite() {
+    InitClocks();
+    EnsureBoardTables();
+  }
 
   // GamePly 40 keeps the book out of the searches unless a test wants it.
   void SetUp() override {

@@ -16,7 +16,7 @@ constexpr Move KING_STEP = PackMove(1, 2, 2, KING, KING, EMPTY, 0);
 
 // AlphaBeta on the game position, counted, null moves allowed.
 int Search(int depth, int alpha, int beta, Move lastMove = KING_STEP, int allowNull = 1) {
-  return AlphaBeta(Board.pos, Board.mailbox, Board.side, depth, PLY, lastMove, alpha, beta, 1, allowNull);
+  return AlphaBetaOnBoard(Board.side, depth, PLY, lastMove, alpha, beta, 1, allowNull);
 }
 
 TEST_F(AlphaBetaTest, AMatedReplyGainsAPointInTheLoopButNotAsTheHashMove) {
@@ -72,10 +72,10 @@ TEST_F(AlphaBetaTest, ASideInCheckAtTheHorizonIsSearchedOnePlyDeep) {
   const HashKey key = Board.pos[HASH_KEY];
   for (int i = 0; i < n; ++i) {
     MakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, KING_STEP);
-    best = std::max(best, -Quiesce(Board.pos, Board.mailbox, !Board.side, list[i], -32000, 32000, 0));
+    best = std::max(best, -QuiesceOnBoard(!Board.side, list[i], -32000, 32000, 0));
     UnmakeMove(Board.pos, Board.mailbox, list[i], Board.side, WITH_KEY, key);
   }
-  const int standing = Quiesce(Board.pos, Board.mailbox, Board.side, KING_STEP, -32000, 32000, 0);
+  const int standing = QuiesceOnBoard(Board.side, KING_STEP, -32000, 32000, 0);
   ASSERT_NE(best, standing);
   EXPECT_EQ(Search(0, -32000, 32000), best);
 }
@@ -202,36 +202,36 @@ TEST_F(AlphaBetaTest, UncountedSearchesLeaveTheNodeCount) {
   SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   const Position before = Board.pos;
   NodeCount = 123;
-  const Move move = IidSearch(Board.pos, Board.mailbox, Board.side, 3, PLY, KING_STEP, -32000, 32000);
+  const Move move = IidSearchOnBoard(Board.side, 3, PLY, KING_STEP, -32000, 32000);
   EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, KING_STEP, move));
-  AlphaBeta(Board.pos, Board.mailbox, Board.side, 3, PLY, KING_STEP, -32000, 32000, 0, 1);
-  Quiesce(Board.pos, Board.mailbox, Board.side, KING_STEP, -32000, 32000, 0);
+  AlphaBetaOnBoard(Board.side, 3, PLY, KING_STEP, -32000, 32000, 0, 1);
+  QuiesceOnBoard(Board.side, KING_STEP, -32000, 32000, 0);
   EXPECT_EQ(NodeCount, 123u);
   EXPECT_EQ(Board.pos, before);
-  AlphaBeta(Board.pos, Board.mailbox, Board.side, 3, PLY, KING_STEP, -32000, 32000, 1, 1);
+  AlphaBetaOnBoard(Board.side, 3, PLY, KING_STEP, -32000, 32000, 1, 1);
   EXPECT_GT(NodeCount, 123u);
 }
 
 TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // no capture for White
   const int e = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
-  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, -32000, 32000, 1), e);
-  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, e + 10, e + 20, 1), e);       // below alpha: e itself
-  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, e - 20, e - 10, 1), e - 10);  // at beta: beta
+  EXPECT_EQ(QuiesceOnBoard(WHITE, NO_MOVE, -32000, 32000, 1), e);
+  EXPECT_EQ(QuiesceOnBoard(WHITE, NO_MOVE, e + 10, e + 20, 1), e);       // below alpha: e itself
+  EXPECT_EQ(QuiesceOnBoard(WHITE, NO_MOVE, e - 20, e - 10, 1), e - 10);  // at beta: beta
   SetUpFen("4k3/8/8/8/8/8/4p3/4K3 b - - 0 1");  // the same seen from Black
   const int b = -int16_t(Evaluate(Board.pos, Board.mailbox, BLACK, 0));
-  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, BLACK, NO_MOVE, -32000, 32000, 1), b);
+  EXPECT_EQ(QuiesceOnBoard(BLACK, NO_MOVE, -32000, 32000, 1), b);
   // In check, with one capture (the queen takes the checking rook and is
   // taken back): no stand pat, so the poor capture's score, or alpha as received.
   SetUpFen("4k3/8/8/3p4/4r3/3Q4/8/4K3 w - - 0 1");
   const int standing = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
-  const int captured = Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, -32000, 32000, 1);
+  const int captured = QuiesceOnBoard(WHITE, NO_MOVE, -32000, 32000, 1);
   EXPECT_GT(standing, 0);
   EXPECT_LT(captured, 0);
-  EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, WHITE, NO_MOVE, 0, 32000, 1), 0);
+  EXPECT_EQ(QuiesceOnBoard(WHITE, NO_MOVE, 0, 32000, 1), 0);
   SetUpFen("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
   for (const auto& [alpha, beta] : {std::pair{-32000, 32000}, std::pair{500, 600}, std::pair{-30001, -30000}}) {
-    EXPECT_EQ(Quiesce(Board.pos, Board.mailbox, BLACK, NO_MOVE, alpha, beta, 1), -30000);
+    EXPECT_EQ(QuiesceOnBoard(BLACK, NO_MOVE, alpha, beta, 1), -30000);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "board/hash.h"
 #include "common/search_fixture.h"
+#include "search/nodes.h"
 #include "search/timer.h"
 
 namespace {
@@ -106,14 +107,52 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
 
 TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched) {
   SetUpFen(KQK);
-  EmergencyLimitMs = 0;                          // due at once:
-  ClockPollCount = CLOCK_POLL_INTERVAL - 1;      // the first node reads the clock
+  EmergencyLimitMs = 0;  // due at once, and the first node of a search polls the stop
   const RootRun run = Root(96);
   EXPECT_EQ(run.lines, std::vector<std::string>{"depth score time nodes move"});
   MoveList list;
   GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   EXPECT_EQ(run.move, list[0]);
   EXPECT_EQ(LastScore, -InfScore);
+}
+
+TEST_F(EmergencyStopTest, EachStopIsPolledFromTheNodesAndNamed) {
+  struct Case { uint32_t nodeLimit; bool clockDue; StopReason reason; };
+  const Case cases[] = {
+      {0, false, StopReason::NONE}, {1, false, StopReason::NODE_LIMIT}, {5000, false, StopReason::NODE_LIMIT},
+      {0, true, StopReason::EMERGENCY},
+  };
+  for (const Case& c : cases) {
+    SetUpFen(KQK);
+    SearchState s = BeginSearch(Board.pos, 5);
+    s.limits.nodeLimit = c.nodeLimit;
+    if (c.clockDue) s.limits.stopAtMs = s.startMs;
+    NodeCount = 0;
+    bool abandoned = false;
+    try {
+      AlphaBeta(s, Board.pos, Board.mailbox, Board.side, 5, 41, NO_MOVE, -InfScore, InfScore, 1, 1);
+    } catch (const SearchAbandoned&) {
+      abandoned = true;
+    }
+    EXPECT_EQ(abandoned, c.reason != StopReason::NONE) << c.nodeLimit;
+    EXPECT_EQ(s.stop, c.reason) << c.nodeLimit;
+    // Polled every STOP_POLL_INTERVAL nodes, the first node included.
+    if (c.nodeLimit > 1) {
+      EXPECT_LT(NodeCount, c.nodeLimit + STOP_POLL_INTERVAL);
+    }
+  }
+}
+
+TEST_F(EmergencyStopTest, TheDeadlineIsNamedAndAnInfiniteSearchHasNone) {
+  SetUpFen(KQK);
+  MoveTimeBudget = 0;
+  SearchState s = BeginSearch(Board.pos, 5);
+  EXPECT_TRUE(DeadlinePassed(s));
+  EXPECT_EQ(s.stop, StopReason::DEADLINE);
+  s = BeginSearch(Board.pos, 5);
+  s.limits.infinite = true;
+  EXPECT_FALSE(DeadlinePassed(s));
+  EXPECT_EQ(s.stop, StopReason::NONE);
 }
 
 TEST_F(EmergencyStopTest, TheLimitIsAShareOfTheClock) {

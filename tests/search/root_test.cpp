@@ -99,7 +99,7 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
   ASSERT_NE(MoveText(list[0]), "a1a8");
   const HashKey key = Board.pos[HASH_KEY];
   MakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, NO_MOVE);
-  const int firstScore = -AlphaBeta(Board.pos, Board.mailbox, !Board.side, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
+  const int firstScore = -AlphaBetaOnBoard(!Board.side, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
   UnmakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, key);
 
   const RootRun run = Root(1);

@@ -1,0 +1,73 @@
+// The search's inside, below search/search.h: the record of one search and
+// the node functions that share it. Only the search and its tests include it.
+#pragma once
+
+#include <cstdint>
+
+#include "board/makemove.h"
+#include "board/types.h"
+#include "eval/evaluate.h"
+#include "search/search.h"
+#include "search/timer.h"
+
+// Why a search stopped before its depth limit; NONE while it runs, and when
+// it ran to its depth limit.
+enum class StopReason : uint8_t { NONE, DEADLINE, EMERGENCY, NODE_LIMIT, INPUT };
+
+// Nodes between two polls of the stop (a power of two).
+constexpr uint32_t STOP_POLL_INTERVAL = 1024;
+static_assert((STOP_POLL_INTERVAL & (STOP_POLL_INTERVAL - 1)) == 0, "the poll interval is a power of two");
+
+// Everything one search shares across its nodes, set by BeginSearch when the
+// search starts and passed down to every node.
+struct SearchState {
+  SearchLimits limits;
+  int64_t startMs;     // process clock when the search began (for the printed times)
+  StopReason stop;     // why the search stopped, once it has
+  uint32_t pollCount;  // nodes since the last poll of the stop, counted whatever NodeCount does
+  // The evaluation sums of the position being searched, kept up to date by
+  // every move of the search, so that the capture search need not sum the
+  // pieces at each node.
+  EvalSums sums;
+};
+
+// Thrown out of the search when the running iteration is abandoned; caught by the root.
+struct SearchAbandoned {};
+
+// The record of a search of pos to maxDepth: the clocks read, the limits
+// taken from the front end's settings, the sums of pos from scratch, and the
+// first node set to poll the stop at once.
+SearchState BeginSearch(const Position& pos, int maxDepth);
+
+// Score of the node from the side to move's view, fail-soft on the high side
+// and fail-hard on the low side. Leaves pos and mailbox as it found them.
+int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
+              int alpha, int beta, int countNodes, int allowNull);
+// The move to search first at a node that has none, from a reduced search.
+Move IidSearch(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
+               int alpha, int beta);
+// The capture search's score of the node, from the side to move's view.
+int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
+            int countNodes);
+
+// Plays a move of the search: board, key and sums; returns the sums before it.
+inline EvalSums SearchMake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move, int side,
+                           MoveArg lastMove) {
+  const EvalSums before = s.sums;
+  MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
+  EvalSumsMake(s.sums, move, side);
+  return before;
+}
+// Takes a move of the search back: the board, the key saved by the node and the sums before it.
+inline void SearchUnmake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move, int side, KeyArg key,
+                         const EvalSums& before) {
+  UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
+  s.sums = before;
+}
+
+// Called at every search node: every STOP_POLL_INTERVAL nodes it asks
+// whether the search must stop. This counter test is all a node pays; every
+// reason to stop is checked in CheckStop.
+inline void PollStop(SearchState& s) {
+  if ((++s.pollCount & (STOP_POLL_INTERVAL - 1)) == 0) CheckStop(s);
+}
