@@ -208,8 +208,8 @@ void Ponder() {
   MoveTiming endless;
   endless.endless = true;
   const Move reply = SearchGame(LISTEN_PONDER, endless);
-  bool hit = PonderHitCame();
-  if (!hit && !SearchStopped()) {
+  bool hit = HeardReply();
+  if (!hit && !StoppedByInput()) {
     Listening = LISTEN_PONDER;
     hit = ListenUntilHeard() == HEARD_REPLY;
     Listening = LISTEN_DEAF;
@@ -233,7 +233,7 @@ void Ponder() {
 void Analyse() {
   MoveTiming endless;
   endless.endless = true;
-  if (PositionReady && !PositionRefused && SearchGame(LISTEN_ANALYSIS, endless) != NO_MOVE && SearchStopped()) return;
+  if (PositionReady && !PositionRefused && SearchGame(LISTEN_ANALYSIS, endless) != NO_MOVE && StoppedByInput()) return;
   WaitForInput();
 }
 

@@ -14,17 +14,23 @@
 // it ran to its depth limit.
 enum class StopReason : uint8_t { NONE, DEADLINE, EMERGENCY, NODE_LIMIT, INPUT };
 
-// Nodes between two polls of the stop (a power of two).
+// Nodes between two polls of the stop.
 constexpr uint32_t STOP_POLL_INTERVAL = 1024;
-static_assert((STOP_POLL_INTERVAL & (STOP_POLL_INTERVAL - 1)) == 0, "the poll interval is a power of two");
 
 // Everything one search shares across its nodes, set by BeginSearch when the
 // search starts and passed down to every node.
 struct SearchState {
   SearchLimits limits;
   int64_t startMs;     // process clock when the search began (for the printed times)
+  int64_t endMs;       // process clock when it returned
   StopReason stop;     // why the search stopped, once it has
-  uint32_t pollCount;  // nodes since the last poll of the stop, counted whatever NodeCount does
+  uint32_t pollLeft;   // nodes to the next poll of the stop, counted whatever NodeCount does
+  int64_t listenedAtMs;  // process clock when input was last looked at
+  bool heardReply;       // the reply this search pondered on came, and it became the engine's own
+  // Where the root stands, for the status line: the iteration, the number of
+  // the root move being searched, the root's move count, and that move.
+  int depth, moveNumber, moveCount;
+  Move currentMove;
   // The evaluation sums of the position being searched, kept up to date by
   // every move of the search, so that the capture search need not sum the
   // pieces at each node.
@@ -69,5 +75,8 @@ inline void SearchUnmake(SearchState& s, Position& pos, Mailbox& mailbox, MoveAr
 // whether the search must stop. This counter test is all a node pays; every
 // reason to stop is checked in CheckStop.
 inline void PollStop(SearchState& s) {
-  if ((++s.pollCount & (STOP_POLL_INTERVAL - 1)) == 0) CheckStop(s);
+  if (--s.pollLeft == 0) CheckStop(s);
 }
+
+// The status line of analysis (".") for the running search.
+void PrintStatus(const SearchState& s);

@@ -9,6 +9,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/move_text.h"
+#include "search/listen.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
@@ -39,12 +40,50 @@ inline int RootChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int s
 SearchState BeginSearch(const Position& pos, int maxDepth) {
   SearchState s{};
   s.startMs = ProcessClockMs();
-  s.limits = LimitsOfMove(maxDepth, s.startMs);
+  s.limits = LimitsOfMove(maxDepth, s.startMs, NextTiming);
   s.stop = StopReason::NONE;
-  s.pollCount = STOP_POLL_INTERVAL - 1;
+  s.pollLeft = 1;
+  s.listenedAtMs = -1;
   s.sums = EvalSumsOf(pos);
+  ListenFromStart();
   return s;
 }
+
+namespace {
+
+// The record of the last search as it ended, for its status line and for
+// what the front end asks about how it ended.
+SearchState LastSearch{};
+
+// Keeps the record of the search that is returning.
+Move Ended(const SearchState& s, Move move) {
+  LastSearch = s;
+  LastSearch.endMs = ProcessClockMs();
+  return move;
+}
+
+}  // namespace
+
+namespace {
+
+// "stat01: TIME NODES PLY MOVESLEFT TOTALMOVES MOVE", the time in centiseconds.
+void PrintStatusLine(const SearchState& s, long long centis) {
+  std::printf("stat01: %lld %lu %i %i %i", centis, static_cast<unsigned long>(NodeCount), s.depth,
+              s.moveCount - s.moveNumber, s.moveCount);
+  if (s.currentMove != NO_MOVE) std::printf(" %s", MoveText(s.currentMove).c_str());
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void PrintStatus(const SearchState& s) { PrintStatusLine(s, (ProcessClockMs() - s.startMs) / 10); }
+
+// After the search: where it ended, at the time it took.
+void PrintSearchStatus() { PrintStatusLine(LastSearch, (LastSearch.endMs - LastSearch.startMs) / 10); }
+
+bool StoppedByInput() { return LastSearch.stop == StopReason::INPUT; }
+bool HeardReply() { return LastSearch.heardReply; }
 
 // Chooses the move for `side`: the book's when it is legal, else the best of
 // the last finished iteration (or the first move when none finished).
@@ -63,14 +102,15 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
   // 3. No legal move: nothing to say, nothing to return.
   MoveList rootList;
   const int count = GenerateMoves(pos, mailbox, rootList, side, lastMove);
-  if (count == 0) return NO_MOVE;
+  s.moveCount = count;
+  if (count == 0) return Ended(s, NO_MOVE);
 
   // 4. Early in the game the book answers, when its move is legal here.
   if (GamePly <= BOOK_PLY_LIMIT) {
     const Move candidate = ProbeBook(pos, mailbox, side, lastMove);
     if (candidate != NO_MOVE) {
       for (int i = 0; i < count; ++i) {
-        if (SameMove(candidate, rootList[i])) return candidate;
+        if (SameMove(candidate, rootList[i])) return Ended(s, candidate);
       }
     }
   }
@@ -107,6 +147,9 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
       // 7.2. The best move so far, with the full window.
       const Move first = bestMove;
+      s.depth = depth;
+      s.moveNumber = 1;
+      s.currentMove = first;
       EvalSums sums = SearchMake(s, pos, mailbox, first, side, lastMove);
       int score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
       SearchUnmake(s, pos, mailbox, first, side, key, sums);
@@ -122,6 +165,8 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       for (int i = 0; i < count; ++i) {
         const Move move = rootList[i];
         if (SameMove(move, first)) continue;
+        ++s.moveNumber;
+        s.currentMove = move;
         sums = SearchMake(s, pos, mailbox, move, side, lastMove);
         if (!fullWindow) {
           score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
@@ -162,5 +207,5 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
   LastSearchTime = double(ProcessClockMs() - s.startMs) / 1000.0;
   std::fflush(stdout);
   LastScore = bestScore;
-  return bestMove;
+  return Ended(s, bestMove);
 }

@@ -19,3 +19,10 @@ extern double LastSearchTime;  // seconds the last search took
 // Chooses the move for `side`, or NO_MOVE when there is none. Prints the
 // thinking lines; writes NodeCount, LastScore and LastSearchTime.
 Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove);
+
+// How the last search ended: stopped by a line of input it listened to, and
+// whether the reply it pondered on came (it then ran as the engine's own).
+bool StoppedByInput();
+bool HeardReply();
+// The status line of analysis (".") for the last search, as it ended.
+void PrintSearchStatus();

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "search/listen.h"
 #include "search/nodes.h"
 #include "search/search.h"
 
@@ -32,7 +33,8 @@ int64_t ProcessStartMs = 0;
 
 }  // namespace
 
-int EmergencyLimitMs = -1;
+int64_t EmergencyLimitMs = -1;
+MoveTiming NextTiming, ReplyTiming;
 
 void InitClocks() { ProcessStartMs = SteadyMs(); }
 
@@ -49,8 +51,8 @@ int64_t ProcessClockMs() { return SteadyMs() - ProcessStartMs; }
 // Increment in milliseconds plus a hundredth of the remaining time counted in
 // whole seconds, with truncating division; worked in 64 bits and clamped to
 // the int range so that no clock value can overflow it.
-int BudgetFromClock(int clockTime, int timeIncrement) {
-  const int64_t budget = int64_t(timeIncrement) * 1000 + int64_t(clockTime / 100) * 10;
+int BudgetFromClock(int clockTime, int64_t incrementMs) {
+  const int64_t budget = incrementMs + int64_t(clockTime / 100) * 10;
   return int(std::clamp<int64_t>(budget, INT_MIN, INT_MAX));
 }
 
@@ -66,37 +68,117 @@ int BudgetFromClock(int clockTime, int timeIncrement) {
 // within one 40-move session leave 5% of it. With an increment the budget
 // itself passes a quarter of the clock once the clock falls below about four
 // increments; the stop then keeps each move within the quarter.
-int EmergencyLimitFromClock(int clockTime) {
-  return int(std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR));
+int64_t EmergencyLimitFromClock(int clockTime) {
+  return std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR);
 }
+
+// A twentieth of the move, at most 25 ms: the move's text and the front
+// end's reading of it take well under that on a loaded machine.
+int64_t FixedMoveMargin(int64_t fixedMs) { return std::min<int64_t>(fixedMs / 20, 25); }
+
+namespace {
+
+// Nodes that stand for `ms` milliseconds at nodesPerSecond ("nps"), at least 1.
+int64_t NodesOfMs(int64_t ms, int nodesPerSecond) {
+  return std::max<int64_t>(1, std::min<int64_t>(ms, INT64_MAX / 4 / std::max(nodesPerSecond, 1)) * nodesPerSecond / 1000);
+}
+
+}  // namespace
 
 // The deadline is read after the start, so that what the start costs counts
 // against the budget; the stop is due EmergencyLimitMs after the start, and
 // never while no clock is set.
-SearchLimits LimitsOfMove(int maxDepth, int64_t startMs) {
+// A fixed time ("st") is a deadline and a stop at once, both a margin short
+// of it; "nps" turns the time limits into node counts. A search timed by
+// depth alone, or endless, has no time limit at all.
+SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timing) {
   SearchLimits limits{};
   limits.maxDepth = maxDepth;
   limits.deadlineMs = TimeOfDayMs() + MoveTimeBudget;
   limits.stopAtMs = EmergencyLimitMs >= 0 ? startMs + EmergencyLimitMs : NEVER_MS;
   limits.nodeLimit = 0;
   limits.infinite = false;
+  limits.deadlineNodes = NEVER_NODES;
+  limits.endless = timing.endless;
+  if (timing.endless || timing.depthOnly) {
+    limits.infinite = true;
+    limits.stopAtMs = NEVER_MS;
+    return limits;
+  }
+  int64_t softMs = MoveTimeBudget, hardMs = EmergencyLimitMs;
+  if (timing.fixedMs >= 0) {
+    softMs = hardMs = timing.fixedMs - FixedMoveMargin(timing.fixedMs);
+    limits.deadlineMs = TimeOfDayMs() + softMs;
+    limits.stopAtMs = startMs + hardMs;
+  }
+  if (timing.nodesPerSecond > 0) {
+    limits.infinite = true;
+    limits.stopAtMs = NEVER_MS;
+    limits.deadlineNodes = softMs <= 0 ? 0 : NodesOfMs(softMs, timing.nodesPerSecond);
+    if (hardMs >= 0) limits.nodeLimit = uint32_t(std::min<int64_t>(NodesOfMs(hardMs, timing.nodesPerSecond), UINT32_MAX));
+  }
   return limits;
 }
 
 bool DeadlinePassed(SearchState& s) {
+  if (int64_t(NodeCount) >= s.limits.deadlineNodes) {
+    s.stop = StopReason::DEADLINE;
+    return true;
+  }
   if (s.limits.infinite || TimeOfDayMs() < s.limits.deadlineMs) return false;
   s.stop = StopReason::DEADLINE;
   return true;
 }
 
-// Kept out of line so that the search's nodes carry only the counter test.
-void CheckStop(SearchState& s) {
-  if (s.limits.nodeLimit != 0 && NodeCount >= s.limits.nodeLimit) {
-    s.stop = StopReason::NODE_LIMIT;
-    throw SearchAbandoned{};
+namespace {
+
+// The reply the search pondered on has come: from now on it is timed as the
+// engine's own move, from the clock that came with the reply (or the clock
+// as it stood), counted from this moment.
+void StartOwnMove(SearchState& s, int clockTime) {
+  if (clockTime >= 0) {
+    MoveTimeBudget = BudgetFromClock(clockTime, ReplyTiming.incrementMs);
+    EmergencyLimitMs = EmergencyLimitFromClock(clockTime);
   }
-  if (s.limits.stopAtMs != NEVER_MS && ProcessClockMs() >= s.limits.stopAtMs) {
+  s.limits = LimitsOfMove(s.limits.maxDepth, ProcessClockMs(), ReplyTiming);
+  s.heardReply = true;
+}
+
+}  // namespace
+
+// Kept out of line so that the search's nodes carry only the counter test.
+// Input is looked at once a millisecond at most: the poll of standard input
+// is a system call, the clock reading is not. The next poll comes after the
+// usual interval, or exactly at the node limit when that is nearer.
+void CheckStop(SearchState& s) {
+  s.pollLeft = STOP_POLL_INTERVAL;
+  if (s.limits.nodeLimit != 0) {
+    if (NodeCount >= s.limits.nodeLimit) {
+      s.stop = StopReason::NODE_LIMIT;
+      throw SearchAbandoned{};
+    }
+    s.pollLeft = std::min<uint32_t>(STOP_POLL_INTERVAL, s.limits.nodeLimit - NodeCount);
+  }
+  const int64_t now = ProcessClockMs();
+  if (s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
+  }
+  if (Listening == LISTEN_DEAF || now == s.listenedAtMs) return;
+  s.listenedAtMs = now;
+  for (;;) {
+    switch (ListenForInput(s.limits.endless)) {
+      case HEARD_NOTHING:
+        return;
+      case HEARD_STOP:
+        s.stop = StopReason::INPUT;
+        throw SearchAbandoned{};
+      case HEARD_REPLY:
+        StartOwnMove(s, PonderClock());
+        break;
+      case HEARD_STATUS:
+        PrintStatus(s);
+        break;
+    }
   }
 }

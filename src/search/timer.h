@@ -17,7 +17,7 @@ int64_t TimeOfDayMs();
 int64_t ProcessClockMs();
 // Per-move budget from the clock: increment in ms plus a hundredth of the
 // remaining time in whole seconds.
-int BudgetFromClock(int clockTime, int timeIncrement);
+int BudgetFromClock(int clockTime, int64_t incrementMs);
 
 // The emergency stop. In a game (once "time" has given the clock) a move that
 // has used EMERGENCY_SHARE_DIVISOR-th of the remaining clock abandons the
@@ -26,10 +26,26 @@ int BudgetFromClock(int clockTime, int timeIncrement);
 // near the clock; timer.cpp says how the share was chosen.
 constexpr int EMERGENCY_SHARE_DIVISOR = 4;
 // Milliseconds a move may run before its iteration is abandoned; negative
-// while no clock is set ("time" never read, or a console self-test).
-extern int EmergencyLimitMs;
+// while no clock is set ("time" never read, or a console self-test). 64 bits:
+// a quarter of the largest clock does not fit an int's milliseconds.
+extern int64_t EmergencyLimitMs;
 // The emergency limit for a clock of clockTime centiseconds ("time").
-int EmergencyLimitFromClock(int clockTime);
+int64_t EmergencyLimitFromClock(int clockTime);
+
+// How the next search is timed besides the clock's budget and emergency
+// stop; the front end sets it before each search.
+struct MoveTiming {
+  int64_t fixedMs = -1;     // "st": the move takes this long, iteration or not; -1 when not in force
+  int nodesPerSecond = 0;   // "nps": time is the node count divided by this; 0 for the wall clock
+  bool depthOnly = false;   // "sd" with no clock: only the depth ends the search
+  bool endless = false;     // analysis, pondering: only the depth or input ends it
+  int64_t incrementMs = 0;  // the increment, for a clock that arrives while pondering
+};
+extern MoveTiming NextTiming;
+// The timing that takes over when the reply a search ponders on arrives.
+extern MoveTiming ReplyTiming;
+// The margin a fixed time per move keeps for the move to reach the front end.
+int64_t FixedMoveMargin(int64_t fixedMs);
 
 // The process clock reading of a stop that never comes.
 constexpr int64_t NEVER_MS = INT64_MAX;
@@ -41,11 +57,15 @@ struct SearchLimits {
   int64_t stopAtMs;    // process clock at which the running iteration is abandoned, or NEVER_MS
   uint32_t nodeLimit;  // NodeCount at which the running iteration is abandoned; 0 for none
   bool infinite;       // true: the deadline is ignored, only the depth or a stop ends the search
+  int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
+  bool endless;           // nothing but the depth or input ends the search
 };
+// A node deadline that never comes.
+constexpr int64_t NEVER_NODES = INT64_MAX;
 
 // The limits of a search to maxDepth that begins at startMs (process clock),
-// from the front end's MoveTimeBudget and EmergencyLimitMs; no node limit.
-SearchLimits LimitsOfMove(int maxDepth, int64_t startMs);
+// from the front end's MoveTimeBudget, EmergencyLimitMs and `timing`.
+SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timing);
 // True once the deadline has passed (never for an infinite search); the root
 // asks before each iteration, and records why it stopped.
 bool DeadlinePassed(SearchState& s);

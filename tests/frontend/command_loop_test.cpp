@@ -29,7 +29,7 @@ std::string Output(const char* line) {
 void ResetSettings() {
   MovesPerSession = 11;
   ClockTime = 22;
-  TimeIncrement = 3;
+  TimeIncrementMs = 3000;
   OpponentTime = 44;
   MaxDepth = 55;
   CoreCount = 1;
@@ -38,36 +38,41 @@ void ResetSettings() {
 
 struct SettingsCase {
   const char* line;
-  int moves, clock, increment, opponent, depth, cores;
+  int moves, clock;
+  int64_t incrementMs;
+  int opponent, depth, cores;
 };
 
 // Each line run from the reset values; the columns are the settings afterwards.
 const SettingsCase SETTINGS_CASES[] = {
     {"level 40 5 0", 40, 5, 0, 44, 55, 1},
-    {"level 40 5:00 0", 40, 5, 3, 44, 55, 1},  // the scan stops at the colon
-    {"level 0 2 12", 0, 2, 12, 44, 55, 1},
-    {"level", 11, 22, 3, 44, 55, 1},
-    {"level 40 x 1", 40, 22, 3, 44, 55, 1},
-    {"level -1 +7 0012", -1, 7, 12, 44, 55, 1},  // %d reads 0012 as decimal
-    {"time 30000", 11, 30000, 3, 44, 55, 1},
-    {"time", 11, 22, 3, 44, 55, 1},
-    {"time 99999999999", 11, INT_MAX, 3, 44, 55, 1},  // clamped, never undefined
-    {"time -99999999999", 11, INT_MIN, 3, 44, 55, 1},
-    {" time 500", 11, 22, 3, 44, 55, 1},  // the line must open with the word
-    {"time\t700\r\n", 11, 700, 3, 44, 55, 1},
-    {"otim 1234", 11, 22, 3, 1234, 55, 1},
-    {"otim 12.5", 11, 22, 3, 12, 55, 1},
-    {"sd 7", 11, 22, 3, 44, 7, 1},
-    {"sd 0x10", 11, 22, 3, 44, 16, 1},  // %i: hexadecimal
-    {"sd 010", 11, 22, 3, 44, 8, 1},    // %i: octal
-    {"sd 09", 11, 22, 3, 44, 0, 1},     // octal stops at the 9
-    {"sd -3", 11, 22, 3, 44, -3, 1},
-    {"sd 12abc", 11, 22, 3, 44, 12, 1},
-    {"sd abc", 11, 22, 3, 44, 55, 1},
-    {"sd 0xFFFFFFFFFF", 11, 22, 3, 44, INT_MAX, 1},
-    {"cores 4", 11, 22, 3, 44, 55, 4},
-    {"cores 0x8", 11, 22, 3, 44, 55, 8},
-    {"corestime 5", 11, 22, 3, 44, 55, 1},  // not a command word
+    {"level 40 5:00 0", 40, 5, 0, 44, 55, 1},  // minutes and seconds: the minutes are kept
+    {"level 0 0:30 0.5", 0, 0, 500, 44, 55, 1},  // a fractional increment, in milliseconds
+    {"level 0 3:00 2", 0, 3, 2000, 44, 55, 1},
+    {"level 0 2 1.25", 0, 2, 1250, 44, 55, 1},
+    {"level 0 2 12", 0, 2, 12000, 44, 55, 1},
+    {"level", 11, 22, 3000, 44, 55, 1},
+    {"level 40 x 1", 40, 22, 3000, 44, 55, 1},
+    {"level -1 +7 0012", -1, 7, 12000, 44, 55, 1},  // %d reads 0012 as decimal
+    {"time 30000", 11, 30000, 3000, 44, 55, 1},
+    {"time", 11, 22, 3000, 44, 55, 1},
+    {"time 99999999999", 11, INT_MAX, 3000, 44, 55, 1},  // clamped, never undefined
+    {"time -99999999999", 11, INT_MIN, 3000, 44, 55, 1},
+    {" time 500", 11, 22, 3000, 44, 55, 1},  // the line must open with the word
+    {"time\t700\r\n", 11, 700, 3000, 44, 55, 1},
+    {"otim 1234", 11, 22, 3000, 1234, 55, 1},
+    {"otim 12.5", 11, 22, 3000, 12, 55, 1},
+    {"sd 7", 11, 22, 3000, 44, 7, 1},
+    {"sd 0x10", 11, 22, 3000, 44, 16, 1},  // %i: hexadecimal
+    {"sd 010", 11, 22, 3000, 44, 8, 1},    // %i: octal
+    {"sd 09", 11, 22, 3000, 44, 0, 1},     // octal stops at the 9
+    {"sd -3", 11, 22, 3000, 44, -3, 1},
+    {"sd 12abc", 11, 22, 3000, 44, 12, 1},
+    {"sd abc", 11, 22, 3000, 44, 55, 1},
+    {"sd 0xFFFFFFFFFF", 11, 22, 3000, 44, INT_MAX, 1},
+    {"cores 4", 11, 22, 3000, 44, 55, 4},
+    {"cores 0x8", 11, 22, 3000, 44, 55, 8},
+    {"corestime 5", 11, 22, 3000, 44, 55, 1},  // not a command word
 };
 
 class SettingsTest : public testing::TestWithParam<SettingsCase> {};
@@ -78,7 +83,7 @@ TEST_P(SettingsTest, StoresWhatTheLineScans) {
   EXPECT_EQ(Output(c.line), "");
   EXPECT_EQ(MovesPerSession, c.moves);
   EXPECT_EQ(ClockTime, c.clock);
-  EXPECT_EQ(TimeIncrement, c.increment);
+  EXPECT_EQ(TimeIncrementMs, c.incrementMs);
   EXPECT_EQ(OpponentTime, c.opponent);
   EXPECT_EQ(MaxDepth, c.depth);
   EXPECT_EQ(CoreCount, c.cores);

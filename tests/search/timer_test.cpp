@@ -11,14 +11,14 @@
 namespace {
 
 TEST(TimerTest, BudgetFromClock) {
-  struct Case { int clockTime, increment, budget; };
+  struct Case { int clockTime; int64_t incrementMs; int budget; };
   const Case cases[] = {
-      {30000, 0, 3000}, {30000, 2, 5000}, {12345, 2, 3230}, {99, 0, 0},         {-150, 0, -10},
-      {0, 0, 0},        {100, 0, 10},     {199, 0, 10},     {INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, INT_MIN, INT_MIN},
-      {INT_MAX, 0, 214748360},
+      {30000, 0, 3000}, {30000, 2000, 5000}, {12345, 2000, 3230}, {99, 0, 0}, {-150, 0, -10},
+      {0, 0, 0}, {100, 0, 10}, {199, 0, 10}, {30000, 500, 3500},
+      {INT_MAX, INT64_MAX / 2, INT_MAX}, {INT_MIN, INT64_MIN / 2, INT_MIN}, {INT_MAX, 0, 214748360},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BudgetFromClock(c.clockTime, c.increment), c.budget) << c.clockTime << " " << c.increment;
+    EXPECT_EQ(BudgetFromClock(c.clockTime, c.incrementMs), c.budget) << c.clockTime << " " << c.incrementMs;
   }
 }
 
