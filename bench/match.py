@@ -4,7 +4,7 @@ xboard, without a window (xboard on its own Xvfb display).
 
     bench/match.py [-n GAMES] [--tc CONTROL] [-j JOBS] [--engine PATH]
                    [--opponent COMMAND] [--openings PGN] [--book BOOK]
-                   [--out DIR] [--timeout SECONDS]
+                   [--ponder] [--out DIR] [--timeout SECONDS]
 
 Examples:
 
@@ -25,6 +25,10 @@ CONTROL is one of:
     M/S     M moves in S seconds, repeating (40/20, 40/60; S may be MM:SS)
     B+I     B minutes (or MM:SS) for the game plus I seconds a move (2+1)
     B       B minutes (or MM:SS) for the whole game (0:30)
+    stT     exactly T whole seconds a move (st1, st5): xboard's -st
+
+--ponder turns xboard's "Ponder Next Move" on: both engines think on the
+opponent's time ("hard").
 
 COMMAND is the opponent's command line (default /usr/games/fairymax); it
 must speak the xboard protocol (Debian: fairymax, "gnuchess -x", sjeng,
@@ -39,6 +43,8 @@ stopped), each for our engine and the opponent; and how much of its
 remaining clock our engine's moves took: the median, the 99th percentile and
 the largest share, with the game and move. The share is read from xboard's
 debug log: from the "time" command sent before a move to our "move" reply.
+With a fixed time a move (stT) it also prints how late our latest move came
+after its T seconds (a negative figure: how early).
 Exit status 1 when our engine forfeited on time, played or caused an
 illegal move, or crashed.
 
@@ -74,6 +80,9 @@ def control_options(text):
     def tc(secs):
         return "%d:%02d" % (int(secs) // 60, int(secs) % 60)
 
+    m = re.fullmatch(r"st(\d+)", text)
+    if m:  # xboard reads -st as minutes:seconds
+        return ["-st", tc(int(m.group(1)))], 200 * int(m.group(1))
     m = re.fullmatch(r"(\d+)/([\d:.]+)", text)
     if m:
         moves, secs = int(m.group(1)), seconds(m.group(2))
@@ -83,7 +92,7 @@ def control_options(text):
         base = seconds(m.group(1)) * (60 if ":" not in m.group(1) else 1)
         inc = float(m.group(2) or 0)
         return ["-tc", tc(base), "-inc", ("%g" % inc)], base + 200 * inc
-    raise SystemExit("time control %r: write M/S (40/20), B+I (2+1) or B (0:30)" % text)
+    raise SystemExit("time control %r: write M/S (40/20), B+I (2+1), B (0:30) or stT (st1)" % text)
 
 
 def openings(path, pairs):
@@ -105,7 +114,7 @@ def openings(path, pairs):
     return chosen
 
 
-def play_pair(display, top, engine, opponent, opening, control, limit, book):
+def play_pair(display, top, engine, opponent, opening, control, limit, book, ponder):
     """One xboard run of two games from the same opening, colours swapped."""
     os.makedirs(top, exist_ok=True)
     pgn = os.path.join(top, "opening.pgn")
@@ -114,7 +123,7 @@ def play_pair(display, top, engine, opponent, opening, control, limit, book):
     books = {"first": book} if book else {}
     # Our engine is xboard's first engine in every run.
     return run_match(display, os.path.join(top, "run"), engine, opponent, 2, control, limit, books,
-                     ["-lgf", pgn, "-lgi", "1"])
+                     ["-lgf", pgn, "-lgi", "1"] + (["-ponder"] if ponder else []))
 
 
 def score_line(wins, draws, losses):
@@ -191,6 +200,7 @@ def main():
     parser.add_argument("--opponent", default=FAIRYMAX, help="the opponent's command (default fairymax)")
     parser.add_argument("--openings", default=os.path.join(ROOT, "tests", "book", "data", "openings.pgn"))
     parser.add_argument("--book", help="a book.bin for our engine (default none)")
+    parser.add_argument("--ponder", action="store_true", help="both engines ponder (xboard's -ponder)")
     parser.add_argument("--out", help="directory for the games and logs (default match-DATE-TIME)")
     parser.add_argument("--timeout", type=float, help="seconds a pair may take (default from the control)")
     args = parser.parse_args()
@@ -210,8 +220,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     ensure_packages()
 
-    print("%s against %s at %s: %d games (%d openings, both colours), %d pairs at a time; files in %s" %
-          (engine, opponent, args.tc, args.games, pairs, min(args.jobs, pairs), out), flush=True)
+    print("%s against %s at %s%s: %d games (%d openings, both colours), %d pairs at a time; files in %s" %
+          (engine, opponent, args.tc, ", pondering" if args.ponder else "", args.games, pairs, min(args.jobs, pairs), out), flush=True)
     display = Display(os.path.join(out, "xvfb.log"))
     started = time.time()
     results, shares = [], []
@@ -220,7 +230,7 @@ def main():
         display.start()
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             futures = {pool.submit(play_pair, display, os.path.join(out, "pair-%03d" % k), engine, opponent,
-                                   lines[k], control, limit, args.book): k for k in range(pairs)}
+                                   lines[k], control, limit, args.book, args.ponder): k for k in range(pairs)}
             for future in concurrent.futures.as_completed(futures):
                 k = futures[future]
                 r, f, s = judge(k, *future.result(), limit)
@@ -253,6 +263,10 @@ def main():
               "largest %.1f%% (%d ms of %d ms, %s)" % (len(ordered), 100 * ordered[len(ordered) // 2],
                                                        100 * ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))],
                                                        100 * share, took, clock, where))
+        fixed = re.fullmatch(r"st(\d+)", args.tc)
+        if fixed:
+            late, _, _, where = max((s[1] - 1000 * float(fixed.group(1)), s[1], s[2], s[3]) for s in shares)
+            print("latest move after its %s s: %+d ms (%s)" % (fixed.group(1), late, where))
     bad = sum(len(faults["ours"][kind]) for kind in faults["ours"])
     return 1 if bad else 0
 

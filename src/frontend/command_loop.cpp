@@ -132,9 +132,31 @@ Move SearchGame(ListenRule rule, const MoveTiming& timing) {
 // "?" makes it move at once.
 Move SearchGameMove() { return SearchGame(LISTEN_MOVE_NOW, GameTiming()); }
 
-// Set when the engine has just moved in a game it may ponder; the command
-// loop then ponders before it reads the next line.
+// Set when the engine has just moved in a game it may ponder, at the game's
+// ply then; the command loop ponders before it reads the next line as long as
+// no move has been played or taken back since. A set-up, "force" and
+// "result" end the chance.
 bool PonderDue = false;
+int PonderPly = 0;
+
+// The engine has moved: it may ponder on the reply.
+void AllowPonder() {
+  PonderDue = true;
+  PonderPly = GamePly;
+}
+
+// The reply the engine expects after its own move: the table's move for the
+// game position when it holds a legal one, else the move the generator
+// orders first; NO_MOVE when the side to move has none.
+Move ExpectedMove() {
+  if (!PositionReady || PositionRefused) return NO_MOVE;
+  if (const TTEntry* entry = TTProbe(GamePosition[HASH_KEY]); entry != nullptr && entry->move != NO_MOVE) {
+    const Move move = ParseLegalMove(MoveText(entry->move), GamePosition, GameMailbox, SideToMove, LastMove);
+    if (move != NO_MOVE) return move;
+  }
+  MoveList list;
+  return GenerateMoves(GamePosition, GameMailbox, list, SideToMove, LastMove) > 0 ? list[0] : NO_MOVE;
+}
 
 // The engine's reply, played and shown: board, move line, score line.
 void PlayReply(Move reply) {
@@ -143,7 +165,7 @@ void PlayReply(Move reply) {
   SendMove(reply);
   std::printf("\neval score = %i\n", LastScore);
   std::fflush(stdout);
-  PonderDue = true;
+  AllowPonder();
 }
 
 // "go": out of force mode the engine takes the side to move and moves, as
@@ -164,7 +186,7 @@ void EngineMove() {
   if (reply == NO_MOVE) return;
   PlayGameMove(reply);
   SendMove(reply);
-  PonderDue = true;
+  AllowPonder();
 }
 
 // "usermove": the opponent's move, shown, then the engine's answer unless in force mode.
@@ -190,16 +212,19 @@ void OpponentMove(std::string_view line) {
 // and searches the position after it, listening. When that reply comes, the
 // search goes on as the engine's own under the clock as it then stands (or
 // its result, when it had already ended, is played at once). Any other input
-// ends it: the expected reply is taken back and the input handled as usual.
+// ends it: the expected reply is taken back and the input handled as usual
+// (and pondering starts again if that input played no move).
 void Ponder() {
+  if (!PonderMode || AnalyzeMode || ForceMode || PositionRefused || !ClockGiven || NodesPerSecond > 0 ||
+      GamePly != PonderPly) {
+    PonderDue = false;
+    return;
+  }
+  if (InputWaiting()) return;  // input first; the chance stays while no move is played
+  const Move expected = ExpectedMove();
   PonderDue = false;
-  if (!PonderMode || AnalyzeMode || ForceMode || PositionRefused || !ClockGiven || NodesPerSecond > 0) return;
-  if (InputWaiting()) return;  // the reply is here already
-  const TTEntry* entry = TTProbe(GamePosition[HASH_KEY]);
-  if (entry == nullptr || entry->move == NO_MOVE) return;
-  const std::string text = MoveText(entry->move);
-  const Move expected = ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
   if (expected == NO_MOVE) return;
+  const std::string text = MoveText(expected);
 
   const int lastScore = LastScore;
   const double lastTime = LastSearchTime;
@@ -218,6 +243,7 @@ void Ponder() {
     TakeBack(1);
     LastScore = lastScore;
     LastSearchTime = lastTime;
+    AllowPonder();
     return;
   }
   // The reply came: it is the opponent's move, and the search's move answers it.
@@ -235,6 +261,12 @@ void Analyse() {
   endless.endless = true;
   if (PositionReady && !PositionRefused && SearchGame(LISTEN_ANALYSIS, endless) != NO_MOVE && StoppedByInput()) return;
   WaitForInput();
+}
+
+// "hint": the reply the engine expects, when its table holds one.
+void SendHint() {
+  const Move expected = ExpectedMove();
+  if (expected != NO_MOVE) std::printf("Hint: %s\n", MoveText(expected).c_str());
 }
 
 // ".": the status line of analysis; outside analysis it says nothing.
@@ -352,8 +384,10 @@ void RunCommand(std::string_view line) {
   } else if (word == "level") {
     SetLevel(line);
   } else if (word == "new") {
+    PonderDue = false;
     SetUpGame(START_FEN_LINE, true);
   } else if (word == "setboard") {
+    PonderDue = false;
     SetUpGame(line, false);
   } else if (word == "quit") {
     std::exit(0);
@@ -361,6 +395,8 @@ void RunCommand(std::string_view line) {
     // No randomised play.
   } else if (word == "force") {
     ForceMode = 1;
+  } else if (word == "hint") {
+    SendHint();
   } else if (word == "white" || word == "black") {
     // The side to move comes from the position alone.
   } else if (word == "sd") {
@@ -395,6 +431,7 @@ void RunCommand(std::string_view line) {
   } else if (word == "ping") {
     AnswerPing(line);
   } else if (word == "result") {
+    PonderDue = false;
     ReportResult();
   } else if (word.find("usermove") != std::string_view::npos) {
     OpponentMove(line);
