@@ -53,7 +53,7 @@ TIME_CONTROL = ["-tc", "0:15", "-inc", "0"]
 MATCH_LIMIT = 180
 
 # Every feature our engine announces; xboard must accept each one.
-FEATURES = {"myname", "reuse", "setboard", "memory", "smp", "usermove", "san", "time", "debug", "ping", "done"}
+FEATURES = {"myname", "reuse", "setboard", "memory", "smp", "usermove", "san", "time", "debug", "ping", "nps", "done"}
 
 failures = []
 
