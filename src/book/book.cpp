@@ -17,7 +17,7 @@
 #include <cstdio>
 
 #include "board/hash.h"
-#include "frontend/move_text.h"
+#include "frontend/protocol.h"
 
 static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
 
@@ -166,16 +166,14 @@ Move BookMoveToMove(const Position& pos, const Mailbox& mailbox, uint16_t polygl
 Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   const uint64_t key = HashKeyOf(pos, side, lastMove);
   if (!BookFile) {
-    printf("# no book.bin found\n");
-    fflush(stdout);
+    PrintComment("no book.bin found");
     return NO_MOVE;
   }
   clearerr(BookFile);
   BookEntry first{};
   const off_t candidate = FindCandidate(BookFile, key, first);
   if (candidate < 0 || first.key != key) {
-    printf("# No Scuh Book-KEY: %llu\n", static_cast<unsigned long long>(key));
-    fflush(stdout);
+    PrintComment("No Scuh Book-KEY: %llu", static_cast<unsigned long long>(key));
     return NO_MOVE;
   }
   EntryList list;
@@ -183,7 +181,6 @@ Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   SortByWeight(list, count);
   const Move move = BookMoveToMove(pos, mailbox, list[0].move) & MOVE_ID_MASK;
   if (list[0].weight == 0) return NO_MOVE;
-  printf("# Bookmove:");
-  SendMove(move);
+  PrintBookMove(move);
   return move;
 }

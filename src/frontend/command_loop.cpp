@@ -13,8 +13,10 @@
 #include "frontend/game.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
+#include "frontend/protocol.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
+#include "frontend/uci.h"
 #include "search/listen.h"
 #include "search/search.h"
 #include "search/timer.h"
@@ -26,28 +28,6 @@ namespace {
 // line arrives as several lines.
 constexpr int LINE_BUFFER_SIZE = 256;
 
-// The game's slots of KeyHistory stay below this ply, leaving the slots above
-// for the search line. On reaching it the oldest slots are dropped so that the
-// last GAME_PLY_KEPT positions remain (an even shift keeps the side to move of
-// every slot).
-constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 128;
-constexpr int GAME_PLY_KEPT = 512;
-static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
-              "the kept history is even, fits, and stays past the book's plies");
-
-// Writes the key of the game position into its KeyHistory slot, first making
-// room when a long game has reached the end of the game's share of the table
-// (the played moves kept for take-backs move with the keys).
-void RecordGameKey() {
-  if (GamePly >= GAME_PLY_LIMIT) {
-    const int shift = GamePly - GAME_PLY_KEPT;
-    std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
-    std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
-    GamePly = GAME_PLY_KEPT;
-  }
-  KeyHistory[GamePly] = GamePosition[HASH_KEY];
-}
-
 // "new" and "setboard": the position of the line, an empty table, a fresh game
 // whose key history starts with the position's key (LastMove comes from the
 // set-up's en-passant field). Only "new" leaves force mode: a front end sets
@@ -57,17 +37,19 @@ void RecordGameKey() {
 void SetUpGame(std::string_view line, bool leaveForceMode) {
   PositionReady = 1;
   if (leaveForceMode) ForceMode = 0;
-  if (!SetBoard(line)) {
+  std::string_view fen = line;
+  TakeWord(fen, FEN_BLANKS);  // the command word
+  if (const FenRefusal refusal = SetGamePosition(fen); refusal != FEN_READ) {
     std::fputs("tellusererror Illegal position\n", stdout);
-    std::fflush(stdout);
+    PrintComment("%s", FenRefusalText(refusal));
     PositionRefused = 1;
     return;
   }
+  PrintBoard(GamePosition, GameMailbox);
   PositionRefused = 0;
   TTAllocate();
-  GamePly = 0;
+  StartGame();
   AutoReply = 0;
-  RecordGameKey();
 }
 
 // A game always exists before a move is played or searched: without a set-up
@@ -75,37 +57,6 @@ void SetUpGame(std::string_view line, bool leaveForceMode) {
 // still holds.
 void EnsurePosition() {
   if (!PositionReady) SetUpGame(START_FEN_LINE, false);
-}
-
-// Plays a move of the side to move and passes the turn: the move is kept for
-// take-backs, then board, key (updated once, by MakeMove), LastMove,
-// SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
-// en-passant file only together with the double step as LastMove, so MakeMove
-// can always take the file out again.
-void PlayGameMove(Move move) {
-  if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
-    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove};
-  }
-  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITH_KEY, LastMove);
-  LastMove = move;
-  SideToMove ^= 1;
-  ++GamePly;
-  RecordGameKey();
-}
-
-// "undo" (one half-move) and "remove" (two): the moves are unmade and the
-// position, side to move, GamePly, LastMove, key history slot and castle
-// rights come back as they were. Nothing is taken back past the last set-up.
-void TakeBack(int halfMoves) {
-  if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
-  for (int i = 0; i < halfMoves; ++i) {
-    --GamePly;
-    const PlayedMove& played = GameMoves[GamePly];
-    SideToMove ^= 1;
-    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
-    LastMove = played.lastMoveBefore;
-    KeyHistory[GamePly] = played.keyBefore;
-  }
 }
 
 // The timing of the engine's next move: a fixed time ("st"), the clock
@@ -444,6 +395,7 @@ void RunCommand(std::string_view line) {
 // arrives. The end of input ends the process like "quit".
 void CommandLoop() {
   std::array<char, LINE_BUFFER_SIZE> buffer{};
+  bool firstCommand = true;  // "uci" as the first command switches to UCI for good
   for (;;) {
     if (PonderDue) Ponder();
     if (AnalyzeMode && !InputWaiting()) {
@@ -454,6 +406,13 @@ void CommandLoop() {
     std::fflush(stdout);
     size_t length = 0;
     if (!NextInputLine(buffer.data(), buffer.size(), length)) std::exit(0);
-    RunCommand(std::string_view(buffer.data(), length));
+    const std::string_view line(buffer.data(), length);
+    if (firstCommand) {
+      std::string_view rest = line;
+      const std::string_view word = TakeWord(rest);
+      if (word == "uci") UciLoop();
+      firstCommand = word.empty();
+    }
+    RunCommand(line);
   }
 }

@@ -1,6 +1,10 @@
 // The game records, mode flags and protocol settings, and the set-up of the game position.
 #include "frontend/game.h"
 
+#include <algorithm>
+
+#include "board/makemove.h"
+
 #include "frontend/position_text.h"
 #include "frontend/scan.h"
 
@@ -22,12 +26,82 @@ int ClockGiven = 0, DepthGiven = 0;
 bool SetBoard(std::string_view line) {
   std::string_view fen = line;
   TakeWord(fen, FEN_BLANKS);  // the command word
+  if (SetGamePosition(fen) != FEN_READ) return false;
+  PrintBoard(GamePosition, GameMailbox);
+  return true;
+}
+
+FenRefusal SetGamePosition(std::string_view fen) {
   FenPosition read;
-  if (ReadFen(fen, SideToMove, read) != FEN_READ) return false;
+  const FenRefusal result = ReadFen(fen, SideToMove, read);
+  if (result != FEN_READ) return result;
   GamePosition = read.pos;
   GameMailbox = read.mailbox;
   SideToMove = read.side;
   LastMove = read.lastMove;
-  PrintBoard(GamePosition, GameMailbox);
-  return true;
+  return result;
 }
+
+namespace {
+
+// The game's slots of KeyHistory stay below this ply, leaving the slots above
+// for the search line. On reaching it the oldest slots are dropped so that the
+// last GAME_PLY_KEPT positions remain (an even shift keeps the side to move of
+// every slot).
+constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 128;
+constexpr int GAME_PLY_KEPT = 512;
+static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
+              "the kept history is even, fits, and stays past the book's plies");
+
+// Writes the key of the game position into its KeyHistory slot, first making
+// room when a long game has reached the end of the game's share of the table
+// (the played moves kept for take-backs move with the keys).
+void RecordGameKey() {
+  if (GamePly >= GAME_PLY_LIMIT) {
+    const int shift = GamePly - GAME_PLY_KEPT;
+    std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
+    std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
+    GamePly = GAME_PLY_KEPT;
+  }
+  KeyHistory[GamePly] = GamePosition[HASH_KEY];
+}
+
+}  // namespace
+
+void StartGame() {
+  GamePly = 0;
+  RecordGameKey();
+}
+
+// Plays a move of the side to move and passes the turn: the move is kept for
+// take-backs, then board, key (updated once, by MakeMove), LastMove,
+// SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
+// en-passant file only together with the double step as LastMove, so MakeMove
+// can always take the file out again.
+void PlayGameMove(Move move) {
+  if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
+    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove};
+  }
+  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITH_KEY, LastMove);
+  LastMove = move;
+  SideToMove ^= 1;
+  ++GamePly;
+  RecordGameKey();
+}
+
+// "undo" (one half-move) and "remove" (two): the moves are unmade and the
+// position, side to move, GamePly, LastMove, key history slot and castle
+// rights come back as they were. Nothing is taken back past the last set-up.
+void TakeBack(int halfMoves) {
+  if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
+  for (int i = 0; i < halfMoves; ++i) {
+    --GamePly;
+    const PlayedMove& played = GameMoves[GamePly];
+    SideToMove ^= 1;
+    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
+    LastMove = played.lastMoveBefore;
+    KeyHistory[GamePly] = played.keyBefore;
+  }
+}
+
+

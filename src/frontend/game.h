@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/types.h"
+#include "frontend/position_text.h"
 
 // The game: its position, the side to move and the move that led to it. The
 // game's ply count and its keys are GamePly and KeyHistory (board/types.h),
@@ -54,3 +55,14 @@ constexpr const char* START_FEN_LINE = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPP
 // line that does not describe a position the engine can play changes
 // nothing, prints nothing and returns false.
 bool SetBoard(std::string_view line);
+// The same from FEN text alone, without the display; the reason when the
+// text is refused (nothing is changed then).
+FenRefusal SetGamePosition(std::string_view fen);
+// A game starts from the game position as it is set: GamePly 0, its key the
+// first of the key history.
+void StartGame();
+// Plays a move of the side to move and passes the turn.
+void PlayGameMove(Move move);
+// Takes back the last halfMoves moves, never past the last set-up; a request
+// for more than the game holds takes back nothing.
+void TakeBack(int halfMoves);

@@ -1,16 +1,21 @@
 // Entry point: the start-up sequence, then the command loop.
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "book/book.h"
 #include "frontend/command_loop.h"
 #include "frontend/engine_name.h"
+#include "frontend/self_tests.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
-// Brings the process up in a fixed order and hands over to the command loop for good.
-int main() {
+// Brings the process up in a fixed order and hands over to the command loop
+// for good. "ENGINE bench", the one argument the program knows, runs the
+// benchmark instead (as testing frameworks identify a build) and ends.
+int main(int argc, char** argv) {
+  const bool bench = argc == 2 && std::strcmp(argv[1], "bench") == 0;
   // 1. The process clock starts, and the streams are unbuffered, so that the
   //    front end sees every line at once.
   InitClocks();
@@ -20,6 +25,10 @@ int main() {
   InitBoardTables();
   // 3. The transposition table at the default size.
   TTAllocate();
+  if (bench) {
+    RunBench();
+    return 0;
+  }
   // 4. The opening book, if the working directory holds one.
   OpenBook();
   // 5. The banner.

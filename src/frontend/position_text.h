@@ -25,6 +25,8 @@ enum FenRefusal : int {
   FEN_UNPLAYABLE,      // kings, pawns or piece counts the engine cannot play, or the side not to move in check
 };
 
+// Why a FEN was refused, in a few words ("" for FEN_READ).
+const char* FenRefusalText(FenRefusal refusal);
 // Reads FEN text (placement, side, castling, en passant; the clocks are not
 // used). A missing side field gives defaultSide. Fills out whenever the text
 // itself is read: for FEN_READ, and for FEN_UNPLAYABLE too, so that such a

@@ -1,5 +1,10 @@
-// The console self-tests "perft" and "test"; both end the process.
+// The console self-tests "perft" and "test", which end the process, and the benchmark.
 #pragma once
 
 [[noreturn]] void RunPerft();
 [[noreturn]] void RunTestSuite();
+// "bench": the benchmark positions searched to their fixed depths, each from
+// an empty table of the default size, without the book and without output;
+// then one line, "N nodes X nps" (N, the node total, is the search's
+// signature). Leaves the table empty and no game set up.
+void RunBench();

@@ -1,6 +1,7 @@
 // The root of the search: book hand-off, the table's first move, iterative
 // deepening under the root's own window scheme, and the thinking output.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 
@@ -9,22 +10,126 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/move_text.h"
+#include "frontend/protocol.h"
 #include "search/listen.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
 int MoveTimeBudget = 0;
+MoveList RootMovesOnly{};
+int RootMovesOnlyCount = -1;
 int LastScore = 0;
 double LastSearchTime = 0.0;
 
 namespace {
 
-// One thinking line: depth, score, centiseconds since the search started,
-// nodes, then the move text. Also brings LastSearchTime up to date.
-void PrintThinking(int depth, int score, Move move, int64_t startMs) {
-  LastSearchTime = double(ProcessClockMs() - startMs) / 1000.0;
+// Keeps, in their order, the root moves that RootMovesOnly names; all of
+// them when it names none of them. The new count.
+int KeepRootMovesOnly(MoveList& list, int count) {
+  MoveList kept;
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto only = RootMovesOnly.begin();
+    if (std::any_of(only, only + RootMovesOnlyCount, [&](Move m) { return SameMove(m, list[i]); })) kept[n++] = list[i];
+  }
+  if (n == 0) return count;
+  std::copy(kept.begin(), kept.begin() + n, list.begin());
+  return n;
+}
+
+// The longest line of moves a thinking line shows.
+constexpr int MAX_LINE = 32;
+
+// The line of moves the table holds behind `first` in pos: first, then each
+// position's table move while it is legal there and the line does not come
+// back to a position it passed; at most MAX_LINE moves. pos comes back as it
+// was, and no node is counted.
+int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move first, std::array<Move, MAX_LINE>& line) {
+  std::array<HashKey, MAX_LINE> keys{};
+  int length = 0;
+  Move next = first, previous = lastMove;
+  while (length < MAX_LINE) {
+    MoveList list;
+    const int count = GenerateMoves(pos, mailbox, list, side, previous);
+    const Move* legal = std::find_if(list.begin(), list.begin() + count, [&](Move m) { return SameMove(m, next); });
+    if (legal == list.begin() + count) break;
+    keys[length] = pos[HASH_KEY];
+    line[length] = *legal;
+    MakeMove(pos, mailbox, *legal, side, WITH_KEY, previous);
+    previous = line[length++];
+    side ^= 1;
+    if (std::find(keys.begin(), keys.begin() + length, pos[HASH_KEY]) != keys.begin() + length) break;
+    const TTEntry* entry = TTProbe(pos[HASH_KEY]);
+    if (entry == nullptr || entry->move == NO_MOVE) break;
+    next = entry->move;
+  }
+  for (int i = length - 1; i >= 0; --i) {
+    side ^= 1;
+    UnmakeMove(pos, mailbox, line[i], side, WITH_KEY, keys[i]);
+  }
+  return length;
+}
+
+// Brings LastSearchTime up to date; the elapsed time in milliseconds.
+int64_t Elapsed(int64_t startMs) {
+  const int64_t ms = ProcessClockMs() - startMs;
+  LastSearchTime = double(ms) / 1000.0;
+  return ms;
+}
+
+// An xboard thinking line without its move column: depth, score, centiseconds
+// since the search started, nodes.
+void PrintThinkingNumbers(int depth, int score, int64_t startMs) {
+  Elapsed(startMs);
   std::printf("%i %i %lld %lu ", depth, score, WholeNumber(LastSearchTime * 100.0), static_cast<unsigned long>(NodeCount));
+}
+
+// The line that announces a move beating the running iteration's best score
+// (xboard only): the score to beat, and that move.
+void PrintFailHigh(int depth, int score, Move move, int64_t startMs) {
+  if (Speaking != SPEAK_XBOARD) return;
+  PrintThinkingNumbers(depth, score, startMs);
   PrintMove(move);
+}
+
+// UCI's score: centipawns, or beyond the mate threshold the moves to mate
+// (negative when the engine is the side that is mated).
+void PrintUciScore(int score) {
+  if (score > MateThreshold) {
+    std::printf("score mate %i", MateScore + 1 - score);
+  } else if (score < -MateThreshold) {
+    std::printf("score mate %i", -(MateScore + 1 + score));
+  } else {
+    std::printf("score cp %i", score);
+  }
+}
+
+// The line of a finished iteration with pos at the root: in xboard the best
+// move (in analysis the table's line behind it), in UCI an "info" line with
+// the line of moves.
+void PrintIteration(Position& pos, Mailbox& mailbox, int side, Move lastMove, int depth, int score, Move best,
+                    int64_t startMs) {
+  if (Speaking == SPEAK_NOTHING) return;
+  if (Speaking == SPEAK_XBOARD && Listening != LISTEN_ANALYSIS) {
+    PrintThinkingNumbers(depth, score, startMs);
+    PrintMove(best);
+    return;
+  }
+  std::array<Move, MAX_LINE> line{};
+  const int length = TableLine(pos, mailbox, side, lastMove, best, line);
+  if (Speaking == SPEAK_XBOARD) {
+    PrintThinkingNumbers(depth, score, startMs);
+  } else {
+    const int64_t ms = Elapsed(startMs);
+    std::printf("info depth %i ", depth);
+    PrintUciScore(score);
+    std::printf(" nodes %lu nps %llu time %lld pv", static_cast<unsigned long>(NodeCount),
+                static_cast<unsigned long long>(uint64_t(NodeCount) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
+                static_cast<long long>(ms));
+  }
+  for (int i = 0; i < length; ++i) std::printf("%s%s", Speaking == SPEAK_UCI || i > 0 ? " " : "", MoveText(line[i]).c_str());
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
 }
 
 // The child's score, seen from the root.
@@ -101,7 +206,8 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
   // 3. No legal move: nothing to say, nothing to return.
   MoveList rootList;
-  const int count = GenerateMoves(pos, mailbox, rootList, side, lastMove);
+  int count = GenerateMoves(pos, mailbox, rootList, side, lastMove);
+  if (count > 0 && RootMovesOnlyCount > 0) count = KeepRootMovesOnly(rootList, count);
   s.moveCount = count;
   if (count == 0) return Ended(s, NO_MOVE);
 
@@ -127,8 +233,8 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
     }
   }
 
-  // 6. Header, printed even when no iteration runs.
-  std::printf("depth score time nodes move\n");
+  // 6. Header, printed even when no iteration runs (xboard only).
+  if (Speaking == SPEAK_XBOARD) std::printf("depth score time nodes move\n");
   int bestScore = -InfScore;
 
   // 7. Iterative deepening; the deadline is read only before an iteration.
@@ -172,7 +278,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
           score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
           if (score > bestScore) {
             fullWindow = true;
-            PrintThinking(depth, bestScore, move, s.startMs);
+            PrintFailHigh(depth, bestScore, move, s.startMs);
             score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
           }
         } else {
@@ -191,7 +297,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
 
       // 7.5. The iteration line.
-      PrintThinking(depth, bestScore, bestMove, s.startMs);
+      PrintIteration(pos, mailbox, side, lastMove, depth, bestScore, bestMove, s.startMs);
       finishedMove = bestMove;
       finishedScore = bestScore;
       if (depth == INT_MAX) break;

@@ -20,6 +20,11 @@ extern double LastSearchTime;  // seconds the last search took
 // thinking lines; writes NodeCount, LastScore and LastSearchTime.
 Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove);
 
+// The root moves a search may choose from (UCI's "searchmoves"): the first
+// RootMovesOnlyCount of RootMovesOnly; every legal move while it is not positive.
+extern MoveList RootMovesOnly;
+extern int RootMovesOnlyCount;
+
 // How the last search ended: stopped by a line of input it listened to, and
 // whether the reply it pondered on came (it then ran as the engine's own).
 bool StoppedByInput();

@@ -100,7 +100,8 @@ SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timin
   limits.infinite = false;
   limits.deadlineNodes = NEVER_NODES;
   limits.endless = timing.endless;
-  if (timing.endless || timing.depthOnly) {
+  if (timing.nodes > 0) limits.nodeLimit = uint32_t(std::min<int64_t>(timing.nodes, UINT32_MAX));
+  if (timing.endless || (timing.depthOnly && timing.fixedMs < 0)) {
     limits.infinite = true;
     limits.stopAtMs = NEVER_MS;
     return limits;
@@ -115,7 +116,9 @@ SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timin
     limits.infinite = true;
     limits.stopAtMs = NEVER_MS;
     limits.deadlineNodes = softMs <= 0 ? 0 : NodesOfMs(softMs, timing.nodesPerSecond);
-    if (hardMs >= 0) limits.nodeLimit = uint32_t(std::min<int64_t>(NodesOfMs(hardMs, timing.nodesPerSecond), UINT32_MAX));
+    if (hardMs >= 0 && limits.nodeLimit == 0) {
+      limits.nodeLimit = uint32_t(std::min<int64_t>(NodesOfMs(hardMs, timing.nodesPerSecond), UINT32_MAX));
+    }
   }
   return limits;
 }

@@ -40,6 +40,7 @@ struct MoveTiming {
   bool depthOnly = false;   // "sd" with no clock: only the depth ends the search
   bool endless = false;     // analysis, pondering: only the depth or input ends it
   int64_t incrementMs = 0;  // the increment, for a clock that arrives while pondering
+  int64_t nodes = 0;        // an exact node limit (UCI's "go nodes"); 0 for none
 };
 extern MoveTiming NextTiming;
 // The timing that takes over when the reply a search ponders on arrives.

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-int HashMemoryMB = 64;
+int HashMemoryMB = DEFAULT_HASH_MB;
 
 namespace {
 

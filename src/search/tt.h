@@ -14,7 +14,8 @@ struct TTEntry {
   int8_t depth;
 };
 
-// Table size in megabytes, set by "memory"; 64 at start.
+// Table size in megabytes, set by "memory"; DEFAULT_HASH_MB at start.
+constexpr int DEFAULT_HASH_MB = 64;
 extern int HashMemoryMB;
 
 // Releases the current table and creates a new, empty one from HashMemoryMB.

@@ -1,0 +1,29 @@
+// The protocol of the run and its comment lines.
+#include "frontend/protocol.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "frontend/move_text.h"
+
+Protocol Speaking = SPEAK_XBOARD;
+
+void PrintComment(const char* format, ...) {
+  if (Speaking == SPEAK_NOTHING) return;
+  std::fputs(Speaking == SPEAK_UCI ? "info string " : "# ", stdout);
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+void PrintBookMove(Move move) {
+  if (Speaking == SPEAK_UCI) {
+    PrintComment("book move %s", MoveText(move).c_str());
+  } else if (Speaking == SPEAK_XBOARD) {
+    std::fputs("# Bookmove:", stdout);
+    SendMove(move);
+  }
+}
