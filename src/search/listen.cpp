@@ -112,8 +112,16 @@ bool IsPonderReply(std::string_view word, std::string_view line) {
   return line == std::string_view(PonderReply.data(), PonderReplyLength);
 }
 
-// What a line means to the running search.
-enum LineVerdict { LINE_WAITS, LINE_ANSWERED, LINE_STOPS, LINE_IS_REPLY, LINE_WANTS_STATUS };
+// What a line means to the running search. A line that starts another
+// search or changes the game (a barrier) waits, and the search hears nothing
+// behind it: a "?" or "stop" there belongs to that later search.
+enum LineVerdict { LINE_WAITS, LINE_BARRIER, LINE_ANSWERED, LINE_STOPS, LINE_IS_REPLY, LINE_WANTS_STATUS };
+
+// The xboard commands that play, search or set up.
+bool StartsAnotherSearch(std::string_view word) {
+  return word == "go" || word == "new" || word == "setboard" || word == "analyze" || word == "undo" ||
+         word == "remove" || word.find("usermove") != std::string_view::npos;
+}
 
 // Applies the rule to one line; answered lines are printed to here.
 LineVerdict Judge(std::string_view word, std::string_view line) {
@@ -122,7 +130,8 @@ LineVerdict Judge(std::string_view word, std::string_view line) {
     case LISTEN_DEAF:
       return LINE_WAITS;
     case LISTEN_MOVE_NOW:
-      return word == "?" ? LINE_STOPS : LINE_WAITS;
+      if (word == "?") return LINE_STOPS;
+      return StartsAnotherSearch(word) ? LINE_BARRIER : LINE_WAITS;
     case LISTEN_ANALYSIS:
       return word == "." ? LINE_WANTS_STATUS : LINE_STOPS;
     case LISTEN_PONDER:
@@ -136,7 +145,8 @@ LineVerdict Judge(std::string_view word, std::string_view line) {
         return LINE_ANSWERED;
       }
       if (word == "ponderhit") return LINE_IS_REPLY;
-      return word == "stop" || word == "quit" ? LINE_STOPS : LINE_WAITS;
+      // A GUI sends nothing else while the engine searches.
+      return word == "stop" || word == "quit" ? LINE_STOPS : LINE_BARRIER;
   }
   return LINE_WAITS;
 }
@@ -179,6 +189,8 @@ ListenEvent ListenForInput(bool endless) {
       case LINE_WAITS:
         Seen = end;
         break;
+      case LINE_BARRIER:
+        return InputEnded && endless ? HEARD_STOP : HEARD_NOTHING;
       case LINE_ANSWERED:
         Remove(Seen, end);
         break;

@@ -72,9 +72,13 @@ int64_t EmergencyLimitFromClock(int clockTime) {
   return std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR);
 }
 
-// A twentieth of the move, at most 25 ms: the move's text and the front
-// end's reading of it take well under that on a loaded machine.
-int64_t FixedMoveMargin(int64_t fixedMs) { return std::min<int64_t>(fixedMs / 20, 25); }
+// A tenth of the move, at most 100 ms. The front end counts the move's time
+// from its own sending to its own reading, and flags a move that comes after
+// it: at 1 s a move under xboard on a machine with more busy processes than
+// cores, a margin of 25 ms still let 72 of 100 games be lost on time (the
+// reading of the move line and the start of the search alone took 9 ms, the
+// stop and the reply 23 ms).
+int64_t FixedMoveMargin(int64_t fixedMs) { return std::min<int64_t>(fixedMs / 10, 100); }
 
 namespace {
 
