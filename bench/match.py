@@ -4,7 +4,7 @@ xboard, without a window (xboard on its own Xvfb display).
 
     bench/match.py [-n GAMES] [--tc CONTROL] [-j JOBS] [--engine PATH]
                    [--opponent COMMAND] [--openings PGN] [--book BOOK]
-                   [--ponder] [--out DIR] [--timeout SECONDS]
+                   [--ponder] [--uci] [--out DIR] [--timeout SECONDS]
 
 Examples:
 
@@ -28,7 +28,8 @@ CONTROL is one of:
     stT     exactly T whole seconds a move (st1, st5): xboard's -st
 
 --ponder turns xboard's "Ponder Next Move" on: both engines think on the
-opponent's time ("hard").
+opponent's time ("hard"). --uci loads our engine as a UCI engine: xboard
+runs it through Debian's polyglot adapter (xboard's -fUCI).
 
 COMMAND is the opponent's command line (default /usr/games/fairymax); it
 must speak the xboard protocol (Debian: fairymax, "gnuchess -x", sjeng,
@@ -114,7 +115,7 @@ def openings(path, pairs):
     return chosen
 
 
-def play_pair(display, top, engine, opponent, opening, control, limit, book, ponder):
+def play_pair(display, top, engine, opponent, opening, control, limit, book, ponder, uci):
     """One xboard run of two games from the same opening, colours swapped."""
     os.makedirs(top, exist_ok=True)
     pgn = os.path.join(top, "opening.pgn")
@@ -123,7 +124,7 @@ def play_pair(display, top, engine, opponent, opening, control, limit, book, pon
     books = {"first": book} if book else {}
     # Our engine is xboard's first engine in every run.
     return run_match(display, os.path.join(top, "run"), engine, opponent, 2, control, limit, books,
-                     ["-lgf", pgn, "-lgi", "1"] + (["-ponder"] if ponder else []))
+                     ["-lgf", pgn, "-lgi", "1"] + (["-ponder"] if ponder else []) + (["-fUCI"] if uci else []))
 
 
 def score_line(wins, draws, losses):
@@ -201,6 +202,7 @@ def main():
     parser.add_argument("--openings", default=os.path.join(ROOT, "tests", "book", "data", "openings.pgn"))
     parser.add_argument("--book", help="a book.bin for our engine (default none)")
     parser.add_argument("--ponder", action="store_true", help="both engines ponder (xboard's -ponder)")
+    parser.add_argument("--uci", action="store_true", help="our engine as a UCI engine, through polyglot")
     parser.add_argument("--out", help="directory for the games and logs (default match-DATE-TIME)")
     parser.add_argument("--timeout", type=float, help="seconds a pair may take (default from the control)")
     args = parser.parse_args()
@@ -221,7 +223,7 @@ def main():
     ensure_packages()
 
     print("%s against %s at %s%s: %d games (%d openings, both colours), %d pairs at a time; files in %s" %
-          (engine, opponent, args.tc, ", pondering" if args.ponder else "", args.games, pairs, min(args.jobs, pairs), out), flush=True)
+          (engine + (" (UCI)" if args.uci else ""), opponent, args.tc, ", pondering" if args.ponder else "", args.games, pairs, min(args.jobs, pairs), out), flush=True)
     display = Display(os.path.join(out, "xvfb.log"))
     started = time.time()
     results, shares = [], []
@@ -230,7 +232,8 @@ def main():
         display.start()
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             futures = {pool.submit(play_pair, display, os.path.join(out, "pair-%03d" % k), engine, opponent,
-                                   lines[k], control, limit, args.book, args.ponder): k for k in range(pairs)}
+                                   lines[k], control, limit, args.book, args.ponder, args.uci): k
+                       for k in range(pairs)}
             for future in concurrent.futures.as_completed(futures):
                 k = futures[future]
                 r, f, s = judge(k, *future.result(), limit)

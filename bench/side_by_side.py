@@ -174,6 +174,9 @@ def engines(build):
         if not os.access(exe, os.X_OK):
             sys.exit("missing %s (build first)" % exe)
         found.append((name, lambda s, w, exe=exe: run_ours(exe, s, w)))
+    # engine-x64 once more in its UCI mode: the same search, so the same speed.
+    uci = os.path.abspath(os.path.join(build, "engine-x64"))
+    found.append(("x64 (uci)", lambda s, w: run_uci([uci], s, w)))
     peers = [
         ("hoichess", lambda s, w: run_xboard([GAMES + "/hoichess"], s, w)),
         ("gnuchess", lambda s, w: run_xboard([GAMES + "/gnuchess", "-x"], s, w)),
