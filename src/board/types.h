@@ -61,7 +61,9 @@ constexpr int Score16(int score) { return int16_t(score); }
 constexpr int ParentScore(int childScore) { return -Score16(childScore); }
 
 // Move layout: from 0-5, to 6-11, capsq 12-17, piece 18-21, newpiece 22-25,
-// captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended).
+// captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended),
+// where the root keeps each root move's score between iterations
+// (search/move_order.h).
 enum MoveField : int {
   FROM_SHIFT = 0, TO_SHIFT = 6, CAPSQ_SHIFT = 12, PIECE_SHIFT = 18, NEWPIECE_SHIFT = 22, CAPTURED_SHIFT = 26,
   RIGHTS_SHIFT = 30, MOVE_SCORE_SHIFT = 34
@@ -71,7 +73,7 @@ constexpr Move NO_MOVE = 0;
 constexpr Move MOVE_ID_MASK = (Move(1) << RIGHTS_SHIFT) - 1;
 // The castle rights the move was made under, which unmaking it restores.
 constexpr Move MOVE_RIGHTS_MASK = Move(15) << RIGHTS_SHIFT;
-// Every field but the ordering score.
+// Every field but the score.
 constexpr Move MOVE_FIELDS_MASK = (Move(1) << MOVE_SCORE_SHIFT) - 1;
 static_assert(MOVE_ID_MASK == 0x3fffffff && MOVE_FIELDS_MASK == (MOVE_ID_MASK | MOVE_RIGHTS_MASK));
 

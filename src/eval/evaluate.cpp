@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "board/attacks.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 
 namespace {
@@ -158,10 +157,10 @@ int PawnAndCountTerms(const Position& pos, int side, int pawnCount, int knights,
 
 // True when `side` has a legal move: the legal-only generator lists one and
 // its first move that does not leave the king attacked is confirmed on the
-// board. The list is left unsorted: only whether a move exists is read.
+// board. Only whether a move exists is read, so the list is not ordered.
 bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
-  const int count = ListLegalMoves(pos, mailbox, list, side, NO_MOVE);
+  const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
     if (LeavesKingSafe(pos, mailbox, side, list[i])) return true;
   }

@@ -1,14 +1,13 @@
 // The root of the search: book hand-off, the table's first move, iterative
 // deepening under the root's own window scheme, and the thinking output.
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 
 #include "board/build.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/move_text.h"
+#include "search/move_order.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
@@ -62,7 +61,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
   // 3. No legal move: nothing to say, nothing to return.
   MoveList rootList;
-  const int count = GenerateMoves(pos, mailbox, rootList, side, lastMove);
+  const int count = OrderedRootMoves(pos, mailbox, rootList, side, lastMove);
   if (count == 0) return NO_MOVE;
 
   // 4. Early in the game the book answers, when its move is legal here.
@@ -143,7 +142,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       }
 
       // 7.4. The next iteration takes the moves in this iteration's score order.
-      std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
+      OrderRootMoves(rootList, count);
 
       // 7.5. The iteration line.
       PrintThinking(depth, bestScore, bestMove, s.startMs);

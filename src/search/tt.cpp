@@ -13,7 +13,7 @@ namespace {
 // One slot as held in memory, 16 bytes, so that the aligned group of four
 // slots that holds a key's three slots fills one 64-byte cache line. The
 // second word packs the entry:
-//   bits  0-33  the move's identifying fields and its rights (the ordering
+//   bits  0-33  the move's identifying fields and its rights (the root's
 //               score in bits 34 and up is not kept: nothing reads it back)
 //   bits 34-49  score, 16-bit
 //   bits 50-51  bound + 1 (0 reads as the empty bound -1)

@@ -7,6 +7,7 @@
 
 #include "board/hash.h"
 #include "common/search_fixture.h"
+#include "search/move_order.h"
 #include "search/nodes.h"
 #include "search/timer.h"
 
@@ -111,8 +112,8 @@ TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched)
   const RootRun run = Root(96);
   EXPECT_EQ(run.lines, std::vector<std::string>{"depth score time nodes move"});
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
-  EXPECT_EQ(run.move, list[0]);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  EXPECT_TRUE(SameMove(run.move, list[0]));
   EXPECT_EQ(LastScore, -InfScore);
 }
 

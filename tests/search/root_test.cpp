@@ -7,6 +7,7 @@
 
 #include "book/book.h"
 #include "common/search_fixture.h"
+#include "search/move_order.h"
 
 namespace {
 
@@ -93,9 +94,9 @@ TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
 
 TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
   SetUpFen(MATE_IN_ONE);
-  // The score of the generator's first move, which the root searches first.
+  // The score of the first move in the search's order, which the root searches first.
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   ASSERT_NE(MoveText(list[0]), "a1a8");
   const HashKey key = Board.pos[HASH_KEY];
   MakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, NO_MOVE);
@@ -141,7 +142,7 @@ TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
 TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
   SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   struct Case { int budget, maxDepth; };
   for (const Case c : {Case{0, 9}, Case{1000000, 0}, Case{1000000, -5}, Case{0, INT32_MAX}, Case{-10, 3}}) {
     MoveTimeBudget = c.budget;
@@ -164,7 +165,7 @@ TEST_F(RootSearchTest, TheTablesMoveIsSearchedFirstWhenItIsLegal) {
   TTAllocate();
   TTStore(key, PackMove(27, 35, 35, QUEEN, QUEEN, EMPTY, 15), 5, TT_EXACT, 1);
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   EXPECT_TRUE(SameMove(Root(9).move, list[0]));
 }
 
