@@ -63,7 +63,7 @@ inline Bitboard PinLine(int kingSq, int from) {
 }
 
 // The exact test for the generator's candidates.
-inline bool LeavesKingSafe(GenContext& g, Move m) { return ::LeavesKingSafe(g.pos, g.mailbox, g.side, m); }
+inline bool LeavesKingSafe(GenContext& g, MoveArg m) { return ::LeavesKingSafe(g.pos, g.mailbox, g.side, m); }
 
 // Appends m; without a list it only counts. A list never takes more than
 // MAX_MOVES: no position of a real game has more legal moves, but a set-up
@@ -228,6 +228,16 @@ GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out) {
                     pinned, evasion, out,  0};
 }
 
+// The view that the targets of one piece need (occupancy and sides), without
+// the check and pin analysis: for the single-move test, which decides the
+// king's safety by playing the move.
+GenContext TargetContext(Position& pos, Mailbox& mailbox, int side) {
+  const Bitboard occ = pos[WHITE] | pos[BLACK];
+  const int kingSq = BitScan(pos[side] & pos[KING]);
+  return GenContext{pos, mailbox, side, pos[CASTLE_RIGHTS], occ, pos[side], pos[!side], kingSq, false,
+                    0,   ~Bitboard(0), nullptr, 0};
+}
+
 // The generator behind the public entry points.
 int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, MoveArg lastMove, int kind) {
   GenContext g = MakeContext(pos, mailbox, side, out);
@@ -261,7 +271,7 @@ int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove)
   return Generate(pos, mailbox, nullptr, side, lastMove, GEN_ALL);
 }
 
-bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move) {
+bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, MoveArg move) {
   MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
   const bool safe = !InCheck(pos, side);
   UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
@@ -269,7 +279,7 @@ bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move) {
 }
 
 bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, MoveArg moveArg) {
-  const Move move = moveArg;
+  const Move move = moveArg;  // a local copy: see MoveArg
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   if (piece < PAWN || piece > KING || int(mailbox[from]) != piece || !(pos[side] & SetMask[from])) return false;
@@ -286,7 +296,7 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, Mo
     }
     return false;
   }
-  GenContext g = MakeContext(pos, mailbox, side, nullptr);
+  GenContext g = TargetContext(pos, mailbox, side);
   const Bitboard lastRank = LastRank(side);
   if (capsq != to || int(mailbox[to]) != captured) return false;
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;

@@ -16,7 +16,7 @@ int GenerateQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side);
 int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove);
 // Plays move on the board, tests the mover's king and takes the move back:
 // true when the king is not attacked after it.
-bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move);
+bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, MoveArg move);
 // True when move is one of the legal moves the generators would produce for
 // `side` in this position (compared under MOVE_ID_MASK) and its rights field
 // holds the position's castle rights, so that unmaking it restores them.

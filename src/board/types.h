@@ -13,10 +13,17 @@ using Bitboard = uint64_t;
 using HashKey = uint64_t;
 using Move = uint64_t;  // packed fields, see PackMove
 
-// How the search's hot functions take a Move or a HashKey: by value in
-// engine-x64; by reference in engine-x86, whose callers would otherwise store
-// the value on the stack in two 32-bit halves for the callee to read back in
-// one 64-bit load, which the processor cannot forward from the two stores.
+// How the hot functions take a Move or a HashKey: by value in engine-x64; by
+// reference in engine-x86, whose callers would otherwise store the value on
+// the stack in two 32-bit halves for the callee to read back in one 64-bit
+// load, which the processor cannot forward from the two stores. Every
+// out-of-line function called at each node of the search or of perft takes
+// them so (the front end, the book and the root's start take a plain Move).
+// A function that reads the value more than once first copies it into a
+// local (`const Move move = moveArg;`): a Move is a uint64_t like every word
+// of a Position and a Mailbox, so a reference would have to be read again
+// after each store to the board; the copy is read once. In engine-x64 the
+// copy is free.
 using MoveArg = std::conditional_t<IS_64BIT, Move, const Move&>;
 using KeyArg = std::conditional_t<IS_64BIT, HashKey, const HashKey&>;
 

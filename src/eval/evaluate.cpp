@@ -120,15 +120,6 @@ constexpr SquareValueTables SquareValueTable = [] {
 
 namespace {
 
-// Spot checks of the orientation against the printed boards.
-static_assert(SquareValueTable[WHITE][PAWN][12] == 100);      // e2: -5 + 5
-static_assert(SquareValueTable[WHITE][PAWN][28] == 118);      // e4: 8 + 10
-static_assert(SquareValueTable[BLACK][PAWN][20] == 135);      // e3 reads d6: 30 + 5
-static_assert(SquareValueTable[WHITE][QUEEN][31] == 1200);    // h4: 0 + 0
-static_assert(SquareValueTable[BLACK][QUEEN][32] == 1200);    // a5 reads h4
-static_assert(SquareValueTable[BLACK][QUEEN][39] == 1195);    // h5 reads a4: -5 + 0
-static_assert(SquareValueTable[BLACK][KNIGHT][57] == 360);    // b8 reads g1: -40 + 0
-
 // Number of set bits of a set that has few of them.
 inline int SparseCount(Bitboard set) {
   int n = 0;

@@ -46,7 +46,8 @@ void SortByOrderScore(MoveList& list, int n, int side) {
 
 }  // namespace
 
-int OrderScore(Move move, int side) {
+int OrderScore(MoveArg moveArg, int side) {
+  const Move move = moveArg;  // a local copy: see MoveArg
   const int from = MoveFrom(move), to = MoveTo(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   if (piece == PAWN && MoveCapsq(move) != to) return EN_PASSANT_SCORE;

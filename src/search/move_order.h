@@ -9,7 +9,7 @@
 // The ordering score of a legal move of `side`, read as a signed 16-bit
 // number: a capture by its victim first, then by the cheaper piece after it;
 // en passant EN_PASSANT_SCORE; a quiet move by the square value it gains.
-int OrderScore(Move move, int side);
+int OrderScore(MoveArg move, int side);
 // The score of an en-passant capture: between the captures of a pawn and of a knight.
 constexpr int EN_PASSANT_SCORE = 1500;
 

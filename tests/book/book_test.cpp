@@ -139,6 +139,8 @@ const std::vector<BookCase> BOOK_CASES = {
      {{M2, Pg("e2e4"), 9, 0}, {M1, Pg("e2e4"), 9, 0}, {0, Pg("e2e4"), 1, 0}, {0, Pg("c2c4"), 2, 0}},
      "", 0, "c2c4"},
     {"a single entry", {{0, Pg("e2e3"), 1, 0}}, "", 0, "e2e3"},
+    {"equal heaviest weights: the first in file order",
+     {{0, Pg("e2e4"), 3, 0}, {0, Pg("g1f3"), 7, 0}, {0, Pg("b1c3"), 7, 0}, {0, Pg("d2d4"), 7, 0}}, "", 0, "g1f3"},
     {"first 100 of 150 entries",
      Join({Fill(M1, 3, Pg("a2a4"), 500), Fill(0, 99, Pg("d2d4"), 10), Fill(0, 1, Pg("g1f3"), 20),
            Fill(0, 50, Pg("e2e4"), 1000), Fill(1, 2, Pg("h2h4"), 500)}),

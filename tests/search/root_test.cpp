@@ -144,7 +144,8 @@ TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
   MoveList list;
   OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   struct Case { int budget, maxDepth; };
-  for (const Case c : {Case{0, 9}, Case{1000000, 0}, Case{1000000, -5}, Case{0, INT32_MAX}, Case{-10, 3}}) {
+  for (const Case c : {Case{0, 9}, Case{DEPTH_ONLY_BUDGET_MS, 0}, Case{DEPTH_ONLY_BUDGET_MS, -5}, Case{0, INT32_MAX},
+                       Case{-10, 3}}) {
     MoveTimeBudget = c.budget;
     NodeCount = 5;
     const RootRun run = Root(c.maxDepth);
