@@ -18,7 +18,7 @@
 #include <cstdio>
 
 #include "board/hash.h"
-#include "frontend/move_text.h"
+#include "board/notation.h"
 
 static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
 
@@ -172,7 +172,7 @@ Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   const BookEntry heaviest = HeaviestEntry(BookFile, candidate, first);
   const Move move = BookMoveToMove(pos, mailbox, heaviest.move) & MOVE_ID_MASK;
   if (heaviest.weight == 0) return NO_MOVE;
-  printf("# Bookmove:");
-  SendMove(move);
+  printf("# Bookmove:move %s\n", MoveText(move).c_str());
+  fflush(stdout);
   return move;
 }

@@ -5,8 +5,8 @@
 
 #include "board/build.h"
 #include "board/makemove.h"
+#include "board/notation.h"
 #include "book/book.h"
-#include "frontend/move_text.h"
 #include "search/move_order.h"
 #include "search/nodes.h"
 #include "search/tt.h"
@@ -21,8 +21,9 @@ namespace {
 // nodes, then the move text. Also brings LastSearchTime up to date.
 void PrintThinking(int depth, int score, Move move, int64_t startMs) {
   LastSearchTime = double(ProcessClockMs() - startMs) / 1000.0;
-  std::printf("%i %i %lld %lu ", depth, score, WholeNumber(LastSearchTime * 100.0), static_cast<unsigned long>(NodeCount));
-  PrintMove(move);
+  std::printf("%i %i %lld %lu %s\n", depth, score, WholeNumber(LastSearchTime * 100.0),
+              static_cast<unsigned long>(NodeCount), MoveText(move).c_str());
+  std::fflush(stdout);
 }
 
 // The child's score, seen from the root.
