@@ -132,6 +132,19 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
   return PlayablePosition(pos, side) ? FEN_READ : FEN_UNPLAYABLE;
 }
 
+const char* FenRefusalText(FenRefusal refusal) {
+  switch (refusal) {
+    case FEN_READ: return "";
+    case FEN_BAD_PLACEMENT: return "the placement is not eight ranks of eight squares with known letters";
+    case FEN_BAD_SIDE: return "the side to move is not w, W, b or B";
+    case FEN_BAD_CASTLING: return "the castling field is more than four characters, or one not in KQkq-";
+    case FEN_BAD_EN_PASSANT: return "the en-passant field is neither - nor a square";
+    case FEN_UNPLAYABLE:
+      return "kings, pawns or piece counts the engine cannot play, or the side not to move is in check";
+  }
+  return "";
+}
+
 void PrintBoard(const Position& pos, const Mailbox& mailbox) {
   char text[16 * 9 + 1];
   int n = std::snprintf(text, sizeof text, "###ABCDEFGH###\n");
