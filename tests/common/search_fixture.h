@@ -64,15 +64,4 @@ class SearchTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;
   }
-
-  // Board's legal move with the given text.
-  Move MoveNamed(const std::string& text) {
-    MoveList list;
-    const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, Board.lastMove);
-    for (int i = 0; i < n; ++i) {
-      if (MoveText(list[i]) == text) return list[i];
-    }
-    ADD_FAILURE() << "no legal move " << text;
-    return NO_MOVE;
-  }
 };
