@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 #include "search/nodes.h"
 #include "search/search.h"
