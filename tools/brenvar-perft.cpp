@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   InitBoardTables();
   std::FILE* out = stdout;
   FenPosition fen;
-  if (ReadFen(argv[arg + 1], WHITE, fen) != FEN_READ) {
-    std::fprintf(stderr, "brenvar-perft: malformed or unplayable FEN: %s\n", argv[arg + 1]);
+  if (const FenRefusal refusal = ReadFen(argv[arg + 1], WHITE, fen); refusal != FEN_READ) {
+    std::fprintf(stderr, "brenvar-perft: refused FEN (%s): %s\n", FenRefusalText(refusal), argv[arg + 1]);
     return 2;
   }
   uint64_t total = 0;

@@ -28,11 +28,10 @@ uint64_t Random() {
 // Sparse candidates find magics much faster than uniform ones.
 uint64_t SparseRandom() { return Random() & Random() & Random(); }
 
-// The index of a subset under a multiplier: one 64-bit product, or the
-// folded 32-bit products of the two halves.
+// The index of a subset under a multiplier, in the engine's own forms: one
+// 64-bit product, or the folded 32-bit products of the two halves.
 size_t IndexOf(Bitboard subset, uint64_t magic, int bits, bool folded) {
-  if (!folded) return size_t((subset * magic) >> (64 - bits));
-  return size_t((uint32_t(subset) * uint32_t(magic) ^ uint32_t(subset >> 32) * uint32_t(magic >> 32)) >> (32 - bits));
+  return size_t(folded ? MagicIndexFolded(subset, magic, 64 - bits) : MagicIndex64(subset, magic, 64 - bits));
 }
 
 // A multiplier for sq: any two subsets with different attack sets get different indices.

@@ -1,5 +1,5 @@
-// Attack tables: magic-bitboard slider tables and step tables, filled once at
-// start, and the attack queries every other unit uses.
+// Attack tables: magic-bitboard slider tables and step tables, built at
+// compile time, and the attack queries every other unit uses.
 #include "board/attacks.h"
 
 // Multipliers found by tools/find-magics.cpp for the shifts below, one set

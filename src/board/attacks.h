@@ -1,6 +1,7 @@
 // Attack knowledge: magic-bitboard slider tables, step tables for pawns,
-// knights and kings, bit scan and population count, and the two queries
-// built on them (is a square attacked, is a king in check).
+// knights and kings, bit scan and population count, and the three queries
+// built on them (is a square attacked through a given occupancy, is it
+// attacked on the board, is a king in check).
 #pragma once
 
 #include "board/build.h"
@@ -68,12 +69,10 @@ inline void ForEachSquare(Bitboard b, Visit&& visit) {
     }
   }
 }
-// Number of set bits: the hardware instruction where the build targets it,
-// else the parallel bit count (a library call would cost more than either).
+// Number of set bits by the parallel bit count. Neither build targets a
+// processor with the population-count instruction, and the library call
+// that __builtin_popcountll becomes without it costs more than this.
 inline int PopCount(Bitboard b) {
-#if defined(__POPCNT__)
-  return __builtin_popcountll(b);
-#else
   if constexpr (IS_64BIT) {
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
@@ -90,21 +89,27 @@ inline int PopCount(Bitboard b) {
     y = (y + (y >> 4)) & 0x0f0f0f0fu;
     return int(((x + y) * 0x01010101u) >> 24);
   }
-#endif
 }
 
-// The index of an occupancy in its square's block: (occ AND mask) times the
-// multiplier, modulo 2 to the 64, shifted right by shift. A 32-bit build,
-// where a 64-bit multiply and shift take many instructions, folds the halves
-// instead: the low half times the multiplier's low word, XOR the high half
-// times its high word, the top bits of that 32-bit word (its own multipliers,
-// found for exactly this index; the attack sets are the same).
+// The two forms of the index of a relevant occupancy in its square's block,
+// for a block of 64 - shift bits; tools/find-magics.cpp searches multipliers
+// for each. The 64-bit form: the occupancy times the multiplier, modulo 2 to
+// the 64, shifted right by shift.
+constexpr int MagicIndex64(Bitboard relevant, uint64_t magic, int shift) { return int((relevant * magic) >> shift); }
+// The folded form, for a 32-bit build, where a 64-bit multiply and shift take
+// many instructions: the low half times the multiplier's low word, XOR the
+// high half times its high word, the top bits of that 32-bit word.
+constexpr int MagicIndexFolded(Bitboard relevant, uint64_t magic, int shift) {
+  return int((uint32_t(relevant) * uint32_t(magic) ^ uint32_t(relevant >> 32) * uint32_t(magic >> 32)) >>
+             (shift - 32));
+}
+// The index of an occupancy in its square's block, in this build's form (each
+// form has its own multipliers; the attack sets are the same).
 constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift) {
-  const Bitboard relevant = occ & mask;
   if constexpr (IS_64BIT) {
-    return int((relevant * magic) >> shift);
+    return MagicIndex64(occ & mask, magic, shift);
   } else {
-    return int((uint32_t(relevant) * uint32_t(magic) ^ uint32_t(relevant >> 32) * uint32_t(magic >> 32)) >> (shift - 32));
+    return MagicIndexFolded(occ & mask, magic, shift);
   }
 }
 

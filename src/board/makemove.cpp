@@ -62,7 +62,7 @@ inline uint32_t RightsAfter(uint32_t rights, int from, int to) { return rights &
 }  // namespace
 
 void MakeMove(Position& pos, Mailbox& mailbox, MoveArg moveArg, int side, KeyUpdate updateKey, MoveArg lastMoveArg) {
-  const Move move = moveArg, lastMove = lastMoveArg;
+  const Move move = moveArg, lastMove = lastMoveArg;  // local copies: see MoveArg
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   const int other = !side;
@@ -113,7 +113,7 @@ void MakeMove(Position& pos, Mailbox& mailbox, MoveArg moveArg, int side, KeyUpd
 }
 
 void UnmakeMove(Position& pos, Mailbox& mailbox, MoveArg moveArg, int side, KeyUpdate restoreKey, KeyArg savedKey) {
-  const Move move = moveArg;
+  const Move move = moveArg;  // a local copy: see MoveArg
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
 

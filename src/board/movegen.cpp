@@ -10,7 +10,6 @@
 #include "board/attacks.h"
 #include "board/castling.h"
 #include "board/makemove.h"
-#include "eval/values.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ struct GenContext {
   Bitboard evasion;  // in check: the squares a piece other than the king may move to
   Move* out;
   int count;
-  bool scored;
 };
 
 // The squares strictly between two squares on one line, given that the
@@ -65,24 +63,18 @@ inline Bitboard PinLine(int kingSq, int from) {
 }
 
 // The exact test for the generator's candidates.
-inline bool LeavesKingSafe(GenContext& g, Move m) { return ::LeavesKingSafe(g.pos, g.mailbox, g.side, m); }
+inline bool LeavesKingSafe(GenContext& g, MoveArg m) { return ::LeavesKingSafe(g.pos, g.mailbox, g.side, m); }
 
-// Appends m (with its ordering score when the list is to be sorted); without
-// a list it only counts. A list never takes more than MAX_MOVES: no position
-// of a real game has more legal moves, but a set-up position can (fifteen
-// queens), and those extra moves are dropped rather than written past the list.
-inline void Append(GenContext& g, Move m, int score) {
+// Appends m; without a list it only counts. A list never takes more than
+// MAX_MOVES: no position of a real game has more legal moves, but a set-up
+// position can (fifteen queens), and those extra moves are dropped rather
+// than written past the list.
+inline void Append(GenContext& g, Move m) {
   if (g.out == nullptr) {
     ++g.count;
   } else if (g.count < MAX_MOVES) {
-    g.out[g.count++] = g.scored ? WithScore(m, score) : m;
+    g.out[g.count++] = m;
   }
-}
-
-// Ordering score of a piece move: captures by victim then cheaper result, quiet moves by square-value gain.
-inline int OrderScore(const GenContext& g, int from, int to, int piece, int newpiece, int captured) {
-  if (captured != EMPTY) return 16 * PieceValue[captured] - PieceValue[newpiece];
-  return SquareValue(g.side, newpiece, to) - SquareValue(g.side, piece, from);
 }
 
 // Target squares of one own piece before the kind restriction.
@@ -170,8 +162,7 @@ void PieceMovesOf(GenContext& g, Bitboard allowed) {
       }
       const int captured = int(g.mailbox[to]);
       const int newpiece = (PIECE == PAWN && (lastRank & SetMask[to])) ? QUEEN : PIECE;
-      const Move m = PackMove(from, to, to, PIECE, newpiece, captured, g.rights);
-      Append(g, m, g.scored ? OrderScore(g, from, to, PIECE, newpiece, captured) : 0);
+      Append(g, PackMove(from, to, to, PIECE, newpiece, captured, g.rights));
     });
   });
 }
@@ -196,7 +187,7 @@ void EnPassantMoves(GenContext& g, MoveArg lastMove) {
     const int from = BitScan(p);
     const int to = g.side == WHITE ? d + 8 : d - 8;
     const Move m = PackMove(from, to, d, PAWN, PAWN, g.mailbox[d], g.rights);
-    if (LeavesKingSafe(g, m)) Append(g, m, 1500);
+    if (LeavesKingSafe(g, m)) Append(g, m);
   }
 }
 
@@ -205,33 +196,12 @@ void CastlingMoves(GenContext& g) {
   if (g.kingSq != KingHome(g.side) || g.inCheck) return;
   for (const Castling& c : CASTLINGS[g.side]) {
     if (!GeneratorAllowsCastling(g.pos, g.mailbox, g.side, c)) continue;
-    const int score = SquareValue(g.side, KING, c.kingFrom) - SquareValue(g.side, KING, c.kingTo) +
-                      SquareValue(g.side, ROOK, c.rookFrom) - SquareValue(g.side, ROOK, c.rookTo);
-    Append(g, PackMove(c.kingFrom, c.kingTo, c.kingTo, KING, KING, EMPTY, g.rights), score);
-  }
-}
-
-// Descending score; equal scores keep their generation order. The scores are
-// read out once, into an array sorted alongside the moves.
-void SortMoves(Move* list, int n) {
-  int scores[MAX_MOVES];
-  for (int i = 0; i < n; ++i) scores[i] = MoveScore(list[i]);
-  for (int i = 1; i < n; ++i) {
-    const Move m = list[i];
-    const int s = scores[i];
-    int j = i - 1;
-    while (j >= 0 && scores[j] < s) {
-      list[j + 1] = list[j];
-      scores[j + 1] = scores[j];
-      --j;
-    }
-    list[j + 1] = m;
-    scores[j + 1] = s;
+    Append(g, PackMove(c.kingFrom, c.kingTo, c.kingTo, KING, KING, EMPTY, g.rights));
   }
 }
 
 // The generator's view of the position: occupancy, king, check and pins.
-GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, bool scored) {
+GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out) {
   const Bitboard occ = pos[WHITE] | pos[BLACK];
   const Bitboard enemy = pos[!side];
   const int kingSq = BitScan(pos[side] & pos[KING]);
@@ -254,13 +224,23 @@ GenContext MakeContext(Position& pos, Mailbox& mailbox, int side, Move* out, boo
     }
   }
   const Bitboard pinned = PinnedPieces(pos, side, kingSq, occ, r1, b1);
-  return GenContext{pos,    mailbox, side,    pos[CASTLE_RIGHTS], occ, pos[side], enemy, kingSq, checkers != 0,
-                    pinned, evasion, out,     0,                  scored};
+  return GenContext{pos,    mailbox, side, pos[CASTLE_RIGHTS], occ, pos[side], enemy, kingSq, checkers != 0,
+                    pinned, evasion, out,  0};
+}
+
+// The view that the targets of one piece need (occupancy and sides), without
+// the check and pin analysis: for the single-move test, which decides the
+// king's safety by playing the move.
+GenContext TargetContext(Position& pos, Mailbox& mailbox, int side) {
+  const Bitboard occ = pos[WHITE] | pos[BLACK];
+  const int kingSq = BitScan(pos[side] & pos[KING]);
+  return GenContext{pos, mailbox, side, pos[CASTLE_RIGHTS], occ, pos[side], pos[!side], kingSq, false,
+                    0,   ~Bitboard(0), nullptr, 0};
 }
 
 // The generator behind the public entry points.
-int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, MoveArg lastMove, int kind, bool scored) {
-  GenContext g = MakeContext(pos, mailbox, side, out, scored);
+int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, MoveArg lastMove, int kind) {
+  GenContext g = MakeContext(pos, mailbox, side, out);
   if (kind == GEN_ALL) {
     PieceMoves<GEN_ALL>(g);
   } else if (kind == GEN_CAPTURES) {
@@ -270,43 +250,36 @@ int Generate(Position& pos, Mailbox& mailbox, Move* out, int side, MoveArg lastM
   }
   if (kind != GEN_QUIETS) EnPassantMoves(g, lastMove);
   if (kind != GEN_CAPTURES) CastlingMoves(g);
-  if (scored) SortMoves(out, g.count);
   return g.count;
 }
 
 }  // namespace
 
 int GenerateMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove) {
-  return Generate(pos, mailbox, list.data(), side, lastMove, GEN_ALL, true);
+  return Generate(pos, mailbox, list.data(), side, lastMove, GEN_ALL);
 }
 
 int GenerateCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove) {
-  return Generate(pos, mailbox, list.data(), side, lastMove, GEN_CAPTURES, true);
+  return Generate(pos, mailbox, list.data(), side, lastMove, GEN_CAPTURES);
 }
 
 int GenerateQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side) {
-  return Generate(pos, mailbox, list.data(), side, NO_MOVE, GEN_QUIETS, true);
+  return Generate(pos, mailbox, list.data(), side, NO_MOVE, GEN_QUIETS);
 }
 
-int ListLegalMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, Move lastMove) {
-  return Generate(pos, mailbox, list.data(), side, lastMove, GEN_ALL, false);
+int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove) {
+  return Generate(pos, mailbox, nullptr, side, lastMove, GEN_ALL);
 }
 
-int CountLegalMoves(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
-  return Generate(pos, mailbox, nullptr, side, lastMove, GEN_ALL, false);
-}
-
-bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, Move move) {
+bool LeavesKingSafe(Position& pos, Mailbox& mailbox, int side, MoveArg move) {
   MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
   const bool safe = !InCheck(pos, side);
   UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
   return safe;
 }
 
-int CompareMoves(Move a, Move b) { return MoveScore(b) - MoveScore(a); }
-
 bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, MoveArg moveArg) {
-  const Move move = moveArg;
+  const Move move = moveArg;  // a local copy: see MoveArg
   const int from = MoveFrom(move), to = MoveTo(move), capsq = MoveCapsq(move);
   const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
   if (piece < PAWN || piece > KING || int(mailbox[from]) != piece || !(pos[side] & SetMask[from])) return false;
@@ -317,13 +290,13 @@ bool IsLegalMove(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, Mo
   if (castling || enPassant) {
     MoveList list;
     const int n = Generate(pos, mailbox, list.data(), side, castling ? NO_MOVE : lastMove,
-                           castling ? GEN_QUIETS : GEN_CAPTURES, false);
+                           castling ? GEN_QUIETS : GEN_CAPTURES);
     for (int i = 0; i < n; ++i) {
       if (SameMove(list[i], move)) return true;
     }
     return false;
   }
-  GenContext g = MakeContext(pos, mailbox, side, nullptr, false);
+  GenContext g = TargetContext(pos, mailbox, side);
   const Bitboard lastRank = LastRank(side);
   if (capsq != to || int(mailbox[to]) != captured) return false;
   if (captured == EMPTY ? (g.occ & SetMask[to]) != 0 : (g.enemy & SetMask[to]) == 0) return false;

@@ -4,7 +4,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 
-int Perft(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove) {
+int Perft(Position& pos, Mailbox& mailbox, int side, int depth, MoveArg lastMove) {
   // Every visited position counts once. A node one ply above the limit only
   // needs the number of its children, each of which counts once and stops.
   ++NodeCount;
@@ -14,7 +14,7 @@ int Perft(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove) {
     return 0;
   }
   MoveList list;
-  const int n = ListLegalMoves(pos, mailbox, list, side, lastMove);
+  const int n = GenerateMoves(pos, mailbox, list, side, lastMove);
   for (int i = 0; i < n; ++i) {
     MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, lastMove);
     Perft(pos, mailbox, !side, depth + 1, list[i]);
@@ -23,11 +23,11 @@ int Perft(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove) {
   return 0;
 }
 
-uint64_t PerftLeaves(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove) {
+uint64_t PerftLeaves(Position& pos, Mailbox& mailbox, int side, int depth, MoveArg lastMove) {
   if (depth <= 0) return 1;
   if (depth == 1) return uint64_t(CountLegalMoves(pos, mailbox, side, lastMove));
   MoveList list;
-  const int n = ListLegalMoves(pos, mailbox, list, side, lastMove);
+  const int n = GenerateMoves(pos, mailbox, list, side, lastMove);
   uint64_t leaves = 0;
   for (int i = 0; i < n; ++i) {
     MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, lastMove);

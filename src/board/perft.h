@@ -4,6 +4,6 @@
 
 #include "board/types.h"
 
-int Perft(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove);
+int Perft(Position& pos, Mailbox& mailbox, int side, int depth, MoveArg lastMove);
 // Standard perft: the number of leaf positions exactly `depth` plies below pos.
-uint64_t PerftLeaves(Position& pos, Mailbox& mailbox, int side, int depth, Move lastMove);
+uint64_t PerftLeaves(Position& pos, Mailbox& mailbox, int side, int depth, MoveArg lastMove);

@@ -13,10 +13,17 @@ using Bitboard = uint64_t;
 using HashKey = uint64_t;
 using Move = uint64_t;  // packed fields, see PackMove
 
-// How the search's hot functions take a Move or a HashKey: by value in
-// engine-x64; by reference in engine-x86, whose callers would otherwise store
-// the value on the stack in two 32-bit halves for the callee to read back in
-// one 64-bit load, which the processor cannot forward from the two stores.
+// How the hot functions take a Move or a HashKey: by value in engine-x64; by
+// reference in engine-x86, whose callers would otherwise store the value on
+// the stack in two 32-bit halves for the callee to read back in one 64-bit
+// load, which the processor cannot forward from the two stores. Every
+// out-of-line function called at each node of the search or of perft takes
+// them so (the front end, the book and the root's start take a plain Move).
+// A function that reads the value more than once first copies it into a
+// local (`const Move move = moveArg;`): a Move is a uint64_t like every word
+// of a Position and a Mailbox, so a reference would have to be read again
+// after each store to the board; the copy is read once. In engine-x64 the
+// copy is free.
 using MoveArg = std::conditional_t<IS_64BIT, Move, const Move&>;
 using KeyArg = std::conditional_t<IS_64BIT, HashKey, const HashKey&>;
 
@@ -61,7 +68,9 @@ constexpr int Score16(int score) { return int16_t(score); }
 constexpr int ParentScore(int childScore) { return -Score16(childScore); }
 
 // Move layout: from 0-5, to 6-11, capsq 12-17, piece 18-21, newpiece 22-25,
-// captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended).
+// captured 26-29, rights 30-33, score 34-63 (16-bit signed, sign-extended),
+// where the root keeps each root move's score between iterations
+// (search/move_order.h).
 enum MoveField : int {
   FROM_SHIFT = 0, TO_SHIFT = 6, CAPSQ_SHIFT = 12, PIECE_SHIFT = 18, NEWPIECE_SHIFT = 22, CAPTURED_SHIFT = 26,
   RIGHTS_SHIFT = 30, MOVE_SCORE_SHIFT = 34
@@ -71,7 +80,7 @@ constexpr Move NO_MOVE = 0;
 constexpr Move MOVE_ID_MASK = (Move(1) << RIGHTS_SHIFT) - 1;
 // The castle rights the move was made under, which unmaking it restores.
 constexpr Move MOVE_RIGHTS_MASK = Move(15) << RIGHTS_SHIFT;
-// Every field but the ordering score.
+// Every field but the score.
 constexpr Move MOVE_FIELDS_MASK = (Move(1) << MOVE_SCORE_SHIFT) - 1;
 static_assert(MOVE_ID_MASK == 0x3fffffff && MOVE_FIELDS_MASK == (MOVE_ID_MASK | MOVE_RIGHTS_MASK));
 

@@ -1,8 +1,9 @@
 // Polyglot opening book: binary search of "book.bin" for the position's key,
 // the heaviest of its entries decoded into a Move.
 
-// 64-bit file offsets in the 32-bit build too (fseeko/ftello on off_t); this
-// must come before any system header.
+// 64-bit file offsets in the 32-bit build too (fseeko/ftello on off_t), one of
+// the build differences listed in board/build.h; this must come before any
+// system header.
 #if !defined(_FILE_OFFSET_BITS)
 #define _FILE_OFFSET_BITS 64
 #endif
@@ -17,7 +18,7 @@
 #include <cstdio>
 
 #include "board/hash.h"
-#include "frontend/protocol.h"
+#include "board/report.h"
 
 static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
 
@@ -26,8 +27,6 @@ FILE* BookFile = nullptr;
 namespace {
 
 constexpr int ENTRY_BYTES = 16;
-
-using EntryList = std::array<BookEntry, BOOK_MAX_ENTRIES>;
 
 // Reads the entry with index `index`; false when the seek or the read fails.
 bool ReadEntryAt(FILE* file, off_t index, BookEntry& entry) {
@@ -67,25 +66,17 @@ off_t FindCandidate(FILE* file, uint64_t key, BookEntry& found) {
   return candidate;
 }
 
-// The candidate and the entries right after it that share its key, in file
-// order, at most BOOK_MAX_ENTRIES of them. Returns how many were collected.
-int CollectEntries(FILE* file, off_t candidate, const BookEntry& first, EntryList& list) {
-  list[0] = first;
-  int count = 1;
-  if (fseeko(file, (candidate + 1) * ENTRY_BYTES, SEEK_SET) != 0) return count;
+// The heaviest of the candidate and the entries right after it that share
+// its key, at most BOOK_MAX_ENTRIES of them read; among equal weights the
+// first in file order.
+BookEntry HeaviestEntry(FILE* file, off_t candidate, const BookEntry& first) {
+  BookEntry heaviest = first;
+  if (fseeko(file, (candidate + 1) * ENTRY_BYTES, SEEK_SET) != 0) return heaviest;
   BookEntry entry;
-  while (count < BOOK_MAX_ENTRIES && ReadBookEntry(file, entry) && entry.key == first.key) list[count++] = entry;
-  return count;
-}
-
-// Orders the entries by weight, heaviest first; equal weights keep file order.
-void SortByWeight(EntryList& list, int count) {
-  for (int i = 1; i < count; ++i) {
-    const BookEntry entry = list[i];
-    int j = i;
-    for (; j > 0 && list[j - 1].weight < entry.weight; --j) list[j] = list[j - 1];
-    list[j] = entry;
+  for (int read = 1; read < BOOK_MAX_ENTRIES && ReadBookEntry(file, entry) && entry.key == first.key; ++read) {
+    if (entry.weight > heaviest.weight) heaviest = entry;
   }
+  return heaviest;
 }
 
 // Reads one byte for ReadBookEntry; false at the end of the file or on an error.
@@ -176,11 +167,9 @@ Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
     PrintComment("No Scuh Book-KEY: %llu", static_cast<unsigned long long>(key));
     return NO_MOVE;
   }
-  EntryList list;
-  const int count = CollectEntries(BookFile, candidate, first, list);
-  SortByWeight(list, count);
-  const Move move = BookMoveToMove(pos, mailbox, list[0].move) & MOVE_ID_MASK;
-  if (list[0].weight == 0) return NO_MOVE;
+  const BookEntry heaviest = HeaviestEntry(BookFile, candidate, first);
+  const Move move = BookMoveToMove(pos, mailbox, heaviest.move) & MOVE_ID_MASK;
+  if (heaviest.weight == 0) return NO_MOVE;
   PrintBookMove(move);
   return move;
 }

@@ -5,7 +5,9 @@
 
 #include "board/types.h"
 
+// The most entries of one position that a probe reads; later ones are never chosen.
 constexpr int BOOK_MAX_ENTRIES = 100;
+// The last game ply at which the root asks the book.
 constexpr int BOOK_PLY_LIMIT = 32;
 
 struct BookEntry {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "board/attacks.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 
 namespace {
@@ -121,15 +120,6 @@ constexpr SquareValueTables SquareValueTable = [] {
 
 namespace {
 
-// Spot checks of the orientation against the printed boards.
-static_assert(SquareValueTable[WHITE][PAWN][12] == 100);      // e2: -5 + 5
-static_assert(SquareValueTable[WHITE][PAWN][28] == 118);      // e4: 8 + 10
-static_assert(SquareValueTable[BLACK][PAWN][20] == 135);      // e3 reads d6: 30 + 5
-static_assert(SquareValueTable[WHITE][QUEEN][31] == 1200);    // h4: 0 + 0
-static_assert(SquareValueTable[BLACK][QUEEN][32] == 1200);    // a5 reads h4
-static_assert(SquareValueTable[BLACK][QUEEN][39] == 1195);    // h5 reads a4: -5 + 0
-static_assert(SquareValueTable[BLACK][KNIGHT][57] == 360);    // b8 reads g1: -40 + 0
-
 // Number of set bits of a set that has few of them.
 inline int SparseCount(Bitboard set) {
   int n = 0;
@@ -158,10 +148,10 @@ int PawnAndCountTerms(const Position& pos, int side, int pawnCount, int knights,
 
 // True when `side` has a legal move: the legal-only generator lists one and
 // its first move that does not leave the king attacked is confirmed on the
-// board. The list is left unsorted: only whether a move exists is read.
+// board. Only whether a move exists is read, so the list is not ordered.
 bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
   MoveList list;
-  const int count = ListLegalMoves(pos, mailbox, list, side, NO_MOVE);
+  const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
   for (int i = 0; i < count; ++i) {
     if (LeavesKingSafe(pos, mailbox, side, list[i])) return true;
   }

@@ -1,6 +1,7 @@
 // The values of the pieces and of the pieces on their squares: data only, so
-// that the board's move ordering may read them. Defined with the evaluation
-// (eval/evaluate.cpp), whose printed tables they are folded from.
+// that move ordering (search/move_order.cpp) may read them without the rest
+// of the evaluation. Defined with the evaluation (eval/evaluate.cpp), whose
+// printed tables they are folded from.
 #pragma once
 
 #include <array>

@@ -13,11 +13,12 @@
 #include "frontend/game.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
-#include "frontend/protocol.h"
+#include "board/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "frontend/uci.h"
 #include "search/listen.h"
+#include "search/move_order.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -106,7 +107,7 @@ Move ExpectedMove() {
     if (move != NO_MOVE) return move;
   }
   MoveList list;
-  return GenerateMoves(GamePosition, GameMailbox, list, SideToMove, LastMove) > 0 ? list[0] : NO_MOVE;
+  return OrderedMoves(GamePosition, GameMailbox, list, SideToMove, LastMove) > 0 ? list[0] : NO_MOVE;
 }
 
 // The engine's reply, played and shown: board, move line, score line.

@@ -1,6 +1,5 @@
 // Move text: coordinate moves read (for the side to move of a position) and
-// written. A leaf of the front end: it reads no game state, so the search
-// and the book may print moves through it.
+// sent. It reads no game state.
 #include "frontend/move_text.h"
 
 #include <cstdio>
@@ -67,30 +66,7 @@ Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int 
   return promotes && text.size() == 5 ? parsed : asQueen;
 }
 
-std::string MoveText(Move move) {
-  std::string text;
-  text += char('a' + FileOf(MoveFrom(move)));
-  text += char('1' + RankOf(MoveFrom(move)));
-  text += char('a' + FileOf(MoveTo(move)));
-  text += char('1' + RankOf(MoveTo(move)));
-  if (MovePiece(move) == PAWN && (PROMOTION_RANKS & SetMask[MoveTo(move)])) {
-    switch (MoveNewpiece(move)) {
-      case QUEEN: text += 'q'; break;
-      case ROOK: text += 'r'; break;
-      case BISHOP: text += 'b'; break;
-      case KNIGHT: text += 'n'; break;
-      default: break;
-    }
-  }
-  return text;
-}
-
 void SendMove(Move move) {
   std::printf("move %s\n", MoveText(move).c_str());
-  std::fflush(stdout);
-}
-
-void PrintMove(Move move) {
-  std::printf("%s\n", MoveText(move).c_str());
   std::fflush(stdout);
 }

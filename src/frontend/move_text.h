@@ -1,11 +1,11 @@
-// Move text: coordinate moves (e2e4, e7e8q) read and written. A leaf of the
-// front end with no game state, which the search and the book include to
-// print moves.
+// Move text: coordinate moves (e2e4, e7e8q) as the front end reads and sends
+// them. The text of a move itself, MoveText, is board/notation.h's, which
+// every unit that prints a move includes.
 #pragma once
 
-#include <string>
 #include <string_view>
 
+#include "board/notation.h"
 #include "board/types.h"
 
 // Square named by a file letter and a rank digit, or -1.
@@ -16,9 +16,5 @@ Move ParseMove(std::string_view text, const Mailbox& mailbox, int side, uint64_t
 // The legal move of the position that text names, or NO_MOVE. Accepts
 // every move the rules allow, under-promotions and castling included.
 Move ParseLegalMove(std::string_view text, Position& pos, Mailbox& mailbox, int side, Move lastMove);
-// Coordinate text of a move (promotion letter for a pawn reaching the last rank).
-std::string MoveText(Move move);
 // "move %s\n" and flush.
 void SendMove(Move move);
-// "%s\n" and flush.
-void PrintMove(Move move);

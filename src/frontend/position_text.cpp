@@ -84,18 +84,6 @@ bool PlayablePosition(const Position& pos, int side) {
 
 }  // namespace
 
-const char* FenRefusalText(FenRefusal refusal) {
-  switch (refusal) {
-    case FEN_READ: return "";
-    case FEN_BAD_PLACEMENT: return "the placement is not eight ranks of eight squares";
-    case FEN_BAD_SIDE: return "the side to move is not w or b";
-    case FEN_BAD_CASTLING: return "the castling field is not made of KQkq or -";
-    case FEN_BAD_EN_PASSANT: return "the en-passant field is neither - nor a square";
-    case FEN_UNPLAYABLE: return "the kings, pawns or pieces cannot be played, or the side not to move is in check";
-  }
-  return "";
-}
-
 FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
   std::string_view rest = fen;
   const std::string_view placement = TakeWord(rest, FEN_BLANKS);
@@ -142,6 +130,19 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
   pos[HASH_KEY] = HashKeyOf(pos, side, read.lastMove);
   out = read;
   return PlayablePosition(pos, side) ? FEN_READ : FEN_UNPLAYABLE;
+}
+
+const char* FenRefusalText(FenRefusal refusal) {
+  switch (refusal) {
+    case FEN_READ: return "";
+    case FEN_BAD_PLACEMENT: return "the placement is not eight ranks of eight squares with known letters";
+    case FEN_BAD_SIDE: return "the side to move is not w, W, b or B";
+    case FEN_BAD_CASTLING: return "the castling field is more than four characters, or one not in KQkq-";
+    case FEN_BAD_EN_PASSANT: return "the en-passant field is neither - nor a square";
+    case FEN_UNPLAYABLE:
+      return "kings, pawns or piece counts the engine cannot play, or the side not to move is in check";
+  }
+  return "";
 }
 
 void PrintBoard(const Position& pos, const Mailbox& mailbox) {

@@ -15,18 +15,19 @@ struct FenPosition {
   Move lastMove = NO_MOVE;
 };
 
-// What ReadFen made of its text: FEN_READ, or why the text was refused.
+// What ReadFen made of its text: FEN_READ, or why the text was refused
+// (FenRefusalText says each reason in words).
 enum FenRefusal : int {
   FEN_READ = 0,
-  FEN_BAD_PLACEMENT,   // not eight ranks of eight squares with known letters
-  FEN_BAD_SIDE,        // a side field other than w, W, b, B
-  FEN_BAD_CASTLING,    // more than four characters, or one not in KQkq-
-  FEN_BAD_EN_PASSANT,  // neither "-" nor a square
-  FEN_UNPLAYABLE,      // kings, pawns or piece counts the engine cannot play, or the side not to move in check
+  FEN_BAD_PLACEMENT,
+  FEN_BAD_SIDE,
+  FEN_BAD_CASTLING,
+  FEN_BAD_EN_PASSANT,
+  FEN_UNPLAYABLE,
 };
-
-// Why a FEN was refused, in a few words ("" for FEN_READ).
+// The reason in words, for a diagnostic line ("" for FEN_READ).
 const char* FenRefusalText(FenRefusal refusal);
+
 // Reads FEN text (placement, side, castling, en passant; the clocks are not
 // used). A missing side field gives defaultSide. Fills out whenever the text
 // itself is read: for FEN_READ, and for FEN_UNPLAYABLE too, so that such a

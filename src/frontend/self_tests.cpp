@@ -13,7 +13,7 @@
 #include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
-#include "frontend/protocol.h"
+#include "board/report.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -29,12 +29,12 @@ struct SuitePosition {
 };
 
 constexpr std::array<SuitePosition, 6> SUITE = {{
-    {"setboard 1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1", "d6d1", 43, 3, QUEEN},
-    {"setboard 3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w ---- - 0 1", "d5", 27, 35, PAWN},
-    {"setboard 2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b ---- - 0 1", "f6f5", 45, 37, PAWN},
-    {"setboard rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", "e5e6", 36, 44, PAWN},
-    {"setboard r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w ---- - 0 1", "c3d5", 18, 35, KNIGHT},
-    {"setboard 2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w ---- - 0 1", "g5g6", 38, 46, PAWN},
+    {"setboard 1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1", "d6d1", D6, D1, QUEEN},
+    {"setboard 3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w ---- - 0 1", "d5", D4, D5, PAWN},
+    {"setboard 2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b ---- - 0 1", "f6f5", F6, F5, PAWN},
+    {"setboard rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq - 0 1", "e5e6", E5, E6, PAWN},
+    {"setboard r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w ---- - 0 1", "c3d5", C3, D5, KNIGHT},
+    {"setboard 2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w ---- - 0 1", "g5g6", G5, G6, PAWN},
 }};
 
 // The benchmark: positions from the opening to the endgame, each with the
@@ -71,7 +71,7 @@ constexpr std::array<BenchPosition, 12> BENCH = {{
 
 // Counts every position from the initial one down to depth 5 and prints the count.
 void RunPerft() {
-  MoveTimeBudget = 1000000;
+  MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;
   EmergencyLimitMs = -1;
   std::fputs("Doing Perft:\n", stdout);
   SetBoard(START_FEN_LINE);
@@ -121,8 +121,8 @@ void RunBench() {
 // Searches each suite position to depth 9 and reports hits, time and nodes.
 void RunTestSuite() {
   MaxDepth = 9;
-  MoveTimeBudget = 1000000;  // the depth, not the clock, ends each search
-  EmergencyLimitMs = -1;     // and no game clock stops it
+  MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;  // the depth, not the clock, ends each search
+  EmergencyLimitMs = -1;                  // and no game clock stops it
   int hits = 0;
   double totalTime = 0.0;
   uint32_t totalNodes = 0;  // wraps like the node counter itself
@@ -147,8 +147,8 @@ void RunTestSuite() {
   std::fputs("\n\n", stdout);
   std::printf("total found: %i \n", hits);
   std::printf("total seconds: %i \n", static_cast<int>(WholeNumber(totalTime)));
-  // The 32-bit total read as a signed number, so both builds print the same.
-  std::printf("total nodes: %li \n", static_cast<long>(static_cast<int32_t>(totalNodes)));
+  // The 32-bit total read as a signed 32-bit number, which both builds print alike.
+  std::printf("total nodes: %i \n", static_cast<int>(static_cast<int32_t>(totalNodes)));
   std::fputs("\n\n", stdout);
   EndSelfTest();
 }

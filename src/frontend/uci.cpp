@@ -14,7 +14,7 @@
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
-#include "frontend/protocol.h"
+#include "board/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "search/listen.h"

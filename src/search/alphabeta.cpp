@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "search/move_order.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
@@ -187,12 +188,12 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
   // 10. Captures, best victim first; the quiet moves wait for a cut-off here.
   MoveList list;
   int cutScore = 0;
-  int count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+  int count = OrderedCaptures(pos, mailbox, list, side, lastMove);
   const bool noCaptures = count == 0;
   if (SearchList(n, list, count, cutScore)) return cutScore;
 
-  // 11. Quiet moves, in the generator's order.
-  count = GenerateQuiets(pos, mailbox, list, side);
+  // 11. Quiet moves, best square-value gain first.
+  count = OrderedQuiets(pos, mailbox, list, side);
   const bool noQuiets = count == 0;
   if (SearchList(n, list, count, cutScore)) return cutScore;
 
@@ -213,7 +214,7 @@ Move IidSearch(SearchState& s, Position& pos, Mailbox& mailbox, int side, int de
 
   // 1. All legal moves; none means nothing to choose.
   MoveList list;
-  const int count = GenerateMoves(pos, mailbox, list, side, lastMove);
+  const int count = OrderedMoves(pos, mailbox, list, side, lastMove);
   if (count == 0) return NO_MOVE;
 
   // 2. Full-window search of each move, uncounted; the first cut-off wins.

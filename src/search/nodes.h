@@ -2,6 +2,7 @@
 // the node functions that share it. Only the search and its tests include it.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "board/makemove.h"
@@ -9,6 +10,22 @@
 #include "eval/evaluate.h"
 #include "search/search.h"
 #include "search/timer.h"
+
+// The process clock reading of a stop that never comes.
+constexpr int64_t NEVER_MS = INT64_MAX;
+
+// The limits of one search, fixed when it starts.
+struct SearchLimits {
+  int maxDepth;        // deepest iteration
+  int64_t deadlineMs;  // time of day after which no new iteration starts
+  int64_t stopAtMs;    // process clock at which the running iteration is abandoned, or NEVER_MS
+  uint32_t nodeLimit;  // NodeCount at which the running iteration is abandoned; 0 for none
+  bool infinite;       // true: the deadline is ignored, only the depth or a stop ends the search
+  int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
+  bool endless;           // nothing but the depth or input ends the search
+};
+// A node deadline that never comes.
+constexpr int64_t NEVER_NODES = INT64_MAX;
 
 // Why a search stopped before its depth limit; NONE while it runs, and when
 // it ran to its depth limit.
@@ -39,6 +56,17 @@ struct SearchState {
 
 // Thrown out of the search when the running iteration is abandoned; caught by the root.
 struct SearchAbandoned {};
+
+// Time control inside the search (timer.cpp). The limits of a search to
+// maxDepth that begins at startMs (process clock), from the front end's
+// MoveTimeBudget, EmergencyLimitMs and `timing`.
+SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timing);
+// True once the deadline has passed (never for an infinite search); the root
+// asks before each iteration, and records why it stopped.
+bool DeadlinePassed(SearchState& s);
+// Reads the clock (and the node count) every poll; throws SearchAbandoned
+// once a stop is due, with the reason in s.stop.
+void CheckStop(SearchState& s);
 
 // The record of a search of pos to maxDepth: the clocks read, the limits
 // taken from the front end's settings, the sums of pos from scratch, and the

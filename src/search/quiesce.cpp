@@ -2,8 +2,8 @@
 // of the alpha-beta search is scored in the middle of an exchange.
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "search/move_order.h"
 #include "search/nodes.h"
 
 namespace {
@@ -39,7 +39,7 @@ int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg l
   if (inCheck) {
     // 4.-6. Without a stand pat the static score is needed only when no
     //       capture exists, so the (costly) mate test runs only then.
-    count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+    count = OrderedCaptures(pos, mailbox, list, side, lastMove);
     if (count == 0) return StaticScore(s, pos, mailbox, side, 1);
   } else {
     // 4. Static score in 16 bits, turned to the side to move.
@@ -50,7 +50,7 @@ int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg l
     if (e >= alpha) alpha = e;
 
     // 6. No capture: the static score, whatever the window.
-    count = GenerateCaptures(pos, mailbox, list, side, lastMove);
+    count = OrderedCaptures(pos, mailbox, list, side, lastMove);
     if (count == 0) return e;
   }
 

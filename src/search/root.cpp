@@ -8,10 +8,11 @@
 #include "board/build.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/notation.h"
+#include "board/report.h"
 #include "book/book.h"
-#include "frontend/move_text.h"
-#include "frontend/protocol.h"
 #include "search/listen.h"
+#include "search/move_order.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
@@ -89,7 +90,8 @@ void PrintThinkingNumbers(int depth, int score, int64_t startMs) {
 void PrintFailHigh(int depth, int score, Move move, int64_t startMs) {
   if (Speaking != SPEAK_XBOARD) return;
   PrintThinkingNumbers(depth, score, startMs);
-  PrintMove(move);
+  std::printf("%s\n", MoveText(move).c_str());
+  std::fflush(stdout);
 }
 
 // UCI's score: centipawns, or beyond the mate threshold the moves to mate
@@ -112,7 +114,8 @@ void PrintIteration(Position& pos, Mailbox& mailbox, int side, Move lastMove, in
   if (Speaking == SPEAK_NOTHING) return;
   if (Speaking == SPEAK_XBOARD && Listening != LISTEN_ANALYSIS) {
     PrintThinkingNumbers(depth, score, startMs);
-    PrintMove(best);
+    std::printf("%s\n", MoveText(best).c_str());
+    std::fflush(stdout);
     return;
   }
   std::array<Move, MAX_LINE> line{};
@@ -206,7 +209,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
   // 3. No legal move: nothing to say, nothing to return.
   MoveList rootList;
-  int count = GenerateMoves(pos, mailbox, rootList, side, lastMove);
+  int count = OrderedRootMoves(pos, mailbox, rootList, side, lastMove);
   if (count > 0 && RootMovesOnlyCount > 0) count = KeepRootMovesOnly(rootList, count);
   s.moveCount = count;
   if (count == 0) return Ended(s, NO_MOVE);
@@ -294,7 +297,7 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       }
 
       // 7.4. The next iteration takes the moves in this iteration's score order.
-      std::sort(rootList.begin(), rootList.begin() + count, [](Move a, Move b) { return CompareMoves(a, b) < 0; });
+      OrderRootMoves(rootList, count);
 
       // 7.5. The iteration line.
       PrintIteration(pos, mailbox, side, lastMove, depth, bestScore, bestMove, s.startMs);

@@ -15,6 +15,9 @@ constexpr int MateThreshold = 29000;
 extern int MoveTimeBudget;     // milliseconds the engine may spend on one move
 extern int LastScore;          // score of the last search's move
 extern double LastSearchTime;  // seconds the last search took
+// A budget (1000 s) that no search of the self-tests or the tests reaches, so
+// that their depth limit alone ends each search.
+constexpr int DEPTH_ONLY_BUDGET_MS = 1000000;
 
 // Chooses the move for `side`, or NO_MOVE when there is none. Prints the
 // thinking lines; writes NodeCount, LastScore and LastSearchTime.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 #include "search/listen.h"
 #include "search/nodes.h"

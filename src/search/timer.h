@@ -1,12 +1,11 @@
-// Time control: the two clocks, the per-move budget, the deadline and the
-// emergency stop of a search. Every clock reading of the engine is taken in
-// timer.cpp, which says why each clock is the one it is.
+// Time control as the front end sets it: the two clocks, the per-move
+// budget and the emergency limit. The limits of one search built from them,
+// the deadline and the stops are the search's own (search/nodes.h), also
+// defined in timer.cpp, where every clock reading of the engine is taken and
+// which says why each clock is the one it is.
 #pragma once
 
-#include <climits>
 #include <cstdint>
-
-struct SearchState;
 
 // Reads the steady clock's start reading; main calls it first of all, so
 // that the process clock counts from the start of the process.
@@ -48,28 +47,3 @@ extern MoveTiming ReplyTiming;
 // The margin a fixed time per move keeps for the move to reach the front end.
 int64_t FixedMoveMargin(int64_t fixedMs);
 
-// The process clock reading of a stop that never comes.
-constexpr int64_t NEVER_MS = INT64_MAX;
-
-// The limits of one search, fixed when it starts.
-struct SearchLimits {
-  int maxDepth;        // deepest iteration
-  int64_t deadlineMs;  // time of day after which no new iteration starts
-  int64_t stopAtMs;    // process clock at which the running iteration is abandoned, or NEVER_MS
-  uint32_t nodeLimit;  // NodeCount at which the running iteration is abandoned; 0 for none
-  bool infinite;       // true: the deadline is ignored, only the depth or a stop ends the search
-  int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
-  bool endless;           // nothing but the depth or input ends the search
-};
-// A node deadline that never comes.
-constexpr int64_t NEVER_NODES = INT64_MAX;
-
-// The limits of a search to maxDepth that begins at startMs (process clock),
-// from the front end's MoveTimeBudget, EmergencyLimitMs and `timing`.
-SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timing);
-// True once the deadline has passed (never for an infinite search); the root
-// asks before each iteration, and records why it stopped.
-bool DeadlinePassed(SearchState& s);
-// Reads the clock (and the node count) every poll; throws SearchAbandoned
-// once a stop is due, with the reason in s.stop.
-void CheckStop(SearchState& s);

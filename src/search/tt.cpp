@@ -13,7 +13,7 @@ namespace {
 // One slot as held in memory, 16 bytes, so that the aligned group of four
 // slots that holds a key's three slots fills one 64-byte cache line. The
 // second word packs the entry:
-//   bits  0-33  the move's identifying fields and its rights (the ordering
+//   bits  0-33  the move's identifying fields and its rights (the root's
 //               score in bits 34 and up is not kept: nothing reads it back)
 //   bits 34-49  score, 16-bit
 //   bits 50-51  bound + 1 (0 reads as the empty bound -1)
@@ -47,7 +47,7 @@ uint64_t EntryCount = 4;
 // What TTProbe hands out: the slot unpacked into the entry's fields.
 TTEntry Found;
 
-// Log2 of the entry count for a setting of megabytes (assumed 1 to 2047):
+// Log2 of the entry count for a setting of megabytes (assumed TT_MIN_MB to TT_MAX_MB):
 // the largest k with 2^k <= megabytes * 2^20 / 32.
 int TableBits(int megabytes) {
   int k = 15;
@@ -100,18 +100,18 @@ bool InstallLargest(int k) {
 int TTDepth(int depth) { return std::clamp(depth, -128, 127); }
 
 // Empties the table by re-creating it from HashMemoryMB; a setting outside
-// 1 to 2047 is read as the nearest valid one. When the heap refuses the size,
+// TT_MIN_MB to TT_MAX_MB is read as the nearest valid one. When the heap refuses the size,
 // the largest smaller power of two that it grants is taken.
 void TTAllocate() {
   ReleaseTable();
-  InstallLargest(TableBits(std::clamp(HashMemoryMB, 1, 2047)));
+  InstallLargest(TableBits(std::clamp(HashMemoryMB, TT_MIN_MB, TT_MAX_MB)));
 }
 
 // The "memory" command: a new, empty table of the given size. The old table
 // is freed first, so a size that fits once it is gone is granted; when the
 // heap still refuses, the old size comes back (empty) and the call fails.
 bool TTResize(int megabytes) {
-  if (megabytes < 1 || megabytes > 2047) return false;
+  if (megabytes < TT_MIN_MB || megabytes > TT_MAX_MB) return false;
   const int oldBits = __builtin_ctzll(EntryCount);
   ReleaseTable();
   if (void* block = ZeroedBlock(TableBits(megabytes))) {

@@ -17,12 +17,16 @@ struct TTEntry {
 // Table size in megabytes, set by "memory"; DEFAULT_HASH_MB at start.
 constexpr int DEFAULT_HASH_MB = 64;
 extern int HashMemoryMB;
+// The table sizes "memory" accepts, in whole megabytes: from one up to just
+// under 2 GiB.
+constexpr int TT_MIN_MB = 1, TT_MAX_MB = 2047;
 
 // Releases the current table and creates a new, empty one from HashMemoryMB.
 void TTAllocate();
 // Re-creates the table for `megabytes`, freeing the old one first; on success
-// HashMemoryMB := megabytes. False for a size outside 1 to 2047 (the table is
-// untouched) or one the heap refuses (the old size comes back, empty).
+// HashMemoryMB := megabytes. False for a size outside TT_MIN_MB to TT_MAX_MB
+// (the table is untouched) or one the heap refuses (the old size comes back,
+// empty).
 bool TTResize(int megabytes);
 // Empties the table in place: the same size, nothing freed or allocated.
 void TTClear();

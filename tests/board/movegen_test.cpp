@@ -1,4 +1,4 @@
-// Legal move generation: ordering scores and sort, the special moves, the
+// Legal move generation: counts and generation order, the special moves, the
 // castling refusals, checks and pins, and the single-move legality test.
 #include "board/movegen.h"
 
@@ -14,39 +14,32 @@ bool Has(const std::vector<std::string>& texts, const std::string& t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();
 }
 
-TEST(MoveGen, InitialPositionCountsAndOrder) {
+TEST(MoveGen, InitialPositionCountsAndGenerationOrder) {
   SetUpFen(START_FEN);
   MoveList list;
   EXPECT_EQ(GenerateMoves(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 20);
   EXPECT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 0);
-  const int n = GenerateQuiets(Board.pos, Board.mailbox, list, WHITE);
-  ASSERT_EQ(n, 20);
+  ASSERT_EQ(GenerateQuiets(Board.pos, Board.mailbox, list, WHITE), 20);
+  // Pawns first, each piece from its lowest target square; the knights last.
   const std::vector<std::string> texts = GeneratedTexts();
-  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
-            (std::vector<std::string>{"b1c3", "g1f3", "d2d4", "e2e4", "b1a3", "g1h3"}));
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+            (std::vector<std::string>{"a2a3", "a2a4", "b2b3", "b2b4"}));
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 4, texts.end()),
+            (std::vector<std::string>{"b1a3", "b1c3", "g1f3", "g1h3"}));
   GenerateMoves(Board.pos, Board.mailbox, list, WHITE, NO_MOVE);
-  const int expected[6] = {60, 60, 18, 18, 10, 10};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(MoveScore(list[i]), expected[i]);
-  for (int i = 16; i < 20; ++i) EXPECT_EQ(MoveScore(list[i]), 2);
-  for (int i = 1; i < 20; ++i) EXPECT_LE(CompareMoves(list[i - 1], list[i]), 0);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(MoveRights(list[i]), 15);
 }
 
-TEST(MoveGen, PromotionsAreQueensWithTheirScores) {
+TEST(MoveGen, PromotionsAreQueens) {
   SetUpFen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
   MoveList list;
   ASSERT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 1);
   EXPECT_EQ(MoveText(list[0]), "a7b8q");
-  EXPECT_EQ(MoveScore(list[0]), 8400);
   EXPECT_EQ(MoveNewpiece(list[0]), QUEEN);
   const int quiets = GenerateQuiets(Board.pos, Board.mailbox, list, WHITE);
   const auto it = std::find_if(list.begin(), list.begin() + quiets, [](Move m) { return MoveText(m) == "a7a8q"; });
   ASSERT_NE(it, list.begin() + quiets);
-  EXPECT_EQ(MoveScore(*it), 1025);
-  // A king capture scores below every other capture.
-  SetUpFen("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1");
-  ASSERT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 1);
-  EXPECT_EQ(MoveScore(list[0]), -18400);
+  EXPECT_EQ(MoveNewpiece(*it), QUEEN);
 }
 
 TEST(MoveGen, EnPassantNeedsTheDoublePushAsLastMove) {
@@ -56,7 +49,6 @@ TEST(MoveGen, EnPassantNeedsTheDoublePushAsLastMove) {
   ASSERT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, Board.lastMove), 1);
   EXPECT_EQ(MoveText(list[0]), "e5d6");
   EXPECT_EQ(MoveCapsq(list[0]), 35);
-  EXPECT_EQ(MoveScore(list[0]), 1500);
   EXPECT_EQ(GenerateCaptures(Board.pos, Board.mailbox, list, WHITE, NO_MOVE), 0);
   // Taking en passant would open the fifth rank to the rook: dropped.
   SetUpFen("4k3/3p4/8/r3P2K/8/8/8/8 b - - 0 1");

@@ -21,18 +21,11 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "common/board_fixture.h"
+#include "common/book_fixture.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
 
 namespace {
-
-// Square number of coordinate text such as "e2".
-int Sq(const char* text) { return (text[1] - '1') * 8 + (text[0] - 'a'); }
-
-// Polyglot encoding of a move given as "e2e4", with an optional promotion code.
-uint16_t Pg(const char* text, int promotion = 0) {
-  return uint16_t(promotion << 12 | Sq(text) << 6 | Sq(text + 2));
-}
 
 // A scratch directory under /tmp, removed with its files at the end of the test.
 struct ScratchDir {
@@ -43,18 +36,6 @@ struct ScratchDir {
   }
   ~ScratchDir() { std::filesystem::remove_all(path); }
 };
-
-// The 16 big-endian bytes of an entry.
-std::string EntryBytes(const BookEntry& e) {
-  std::string bytes;
-  for (int i = 7; i >= 0; --i) bytes += char(e.key >> (8 * i));
-  bytes += char(e.move >> 8);
-  bytes += char(e.move);
-  bytes += char(e.weight >> 8);
-  bytes += char(e.weight);
-  for (int i = 3; i >= 0; --i) bytes += char(e.learn >> (8 * i));
-  return bytes;
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -94,15 +75,6 @@ ProbeResult ProbeInDirectory(const std::string& directory, FenPosition& b) {
   return result;
 }
 
-// The generated legal move of board with coordinate text, or NO_MOVE.
-Move GeneratedMove(FenPosition& b, const std::string& text, Move lastMove = NO_MOVE) {
-  MoveList list;
-  const int count = GenerateMoves(b.pos, b.mailbox, list, b.side, lastMove);
-  for (int i = 0; i < count; ++i)
-    if (MoveText(list[i]) == text) return list[i];
-  return NO_MOVE;
-}
-
 std::string NoKeyLine(uint64_t key) { return "# No Scuh Book-KEY: " + std::to_string(key) + "\n"; }
 
 struct BookCase {
@@ -139,6 +111,8 @@ const std::vector<BookCase> BOOK_CASES = {
      {{M2, Pg("e2e4"), 9, 0}, {M1, Pg("e2e4"), 9, 0}, {0, Pg("e2e4"), 1, 0}, {0, Pg("c2c4"), 2, 0}},
      "", 0, "c2c4"},
     {"a single entry", {{0, Pg("e2e3"), 1, 0}}, "", 0, "e2e3"},
+    {"equal heaviest weights: the first in file order",
+     {{0, Pg("e2e4"), 3, 0}, {0, Pg("g1f3"), 7, 0}, {0, Pg("b1c3"), 7, 0}, {0, Pg("d2d4"), 7, 0}}, "", 0, "g1f3"},
     {"first 100 of 150 entries",
      Join({Fill(M1, 3, Pg("a2a4"), 500), Fill(0, 99, Pg("d2d4"), 10), Fill(0, 1, Pg("g1f3"), 20),
            Fill(0, 50, Pg("e2e4"), 1000), Fill(1, 2, Pg("h2h4"), 500)}),
@@ -181,7 +155,7 @@ TEST(Book, ProbesSmallBooksAndBadFiles) {
       EXPECT_EQ(r.move, NO_MOVE) << c.name;
     } else {
       EXPECT_EQ(r.output, std::string("# Bookmove:move ") + c.expected + "\n") << c.name;
-      EXPECT_EQ(r.move, GeneratedMove(b, c.expected) & MOVE_ID_MASK) << c.name;
+      EXPECT_EQ(r.move, MoveNamed(b, c.expected) & MOVE_ID_MASK) << c.name;
     }
   }
 }
@@ -293,7 +267,7 @@ TEST(Book, DecodesCastlingPromotionsAndCaptures) {
   InitBoardTables();
   for (const DecodeCase& c : DECODE_CASES) {
     FenPosition b = BoardFromFen(c.fen);
-    const Move generated = GeneratedMove(b, c.text);
+    const Move generated = MoveNamed(b, c.text);
     ASSERT_NE(generated, NO_MOVE) << c.text;
     EXPECT_TRUE(SameMove(BookMoveToMove(b.pos, b.mailbox, c.polyglotMove), generated)) << c.fen << " " << c.text;
   }
@@ -313,7 +287,7 @@ TEST(Book, DecodesCastlingPromotionsAndCaptures) {
   WriteFile(dir.path + "/book.bin", EntryBytes({key, Pg("e1h1"), 3, 0}) + EntryBytes({key, Pg("e1a1"), 2, 0}));
   const ProbeResult r = ProbeWith(dir.path + "/book.bin", castle);
   EXPECT_EQ(r.output, "# Bookmove:move e1g1\n");
-  EXPECT_EQ(r.move, GeneratedMove(castle, "e1g1") & MOVE_ID_MASK);
+  EXPECT_EQ(r.move, MoveNamed(castle, "e1g1") & MOVE_ID_MASK);
 }
 
 // An independent reading of a Polyglot file: every entry, in file order.
@@ -373,7 +347,7 @@ void WalkBook(BookWalk& walk, const std::string& path, FenPosition& b, Move last
   ++walk.checked;
 
   for (const BookEntry& e : entries) {
-    const Move move = GeneratedMove(b, PolyglotText(b, e.move), lastMove);
+    const Move move = MoveNamed(b, PolyglotText(b, e.move), lastMove);
     ASSERT_NE(move, NO_MOVE) << PolyglotText(b, e.move);
     MakeMove(b.pos, b.mailbox, move, b.side, WITHOUT_KEY, lastMove);
     b.side ^= 1;

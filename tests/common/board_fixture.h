@@ -16,6 +16,8 @@
 #include "frontend/position_text.h"
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// An ordinary opening after 1.e4 e5 2.Nf3 Nc6, for searches of a few plies.
+inline constexpr const char* KNIGHTS_OPENING_FEN = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
 // Positions rich in special moves: castling both ways, en passant chances,
 // promotions with and without capture, pins and checks.
 inline constexpr const char* KIWIPETE_FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
@@ -65,6 +67,21 @@ inline void PlayMoves(const std::string& moves) {
     Board.side = !Board.side;
   }
 }
+
+// The legal move of position b with the given coordinate text, generated
+// after lastMove; fails the test when there is none.
+inline Move MoveNamed(FenPosition& b, const std::string& text, Move lastMove) {
+  MoveList list;
+  const int n = GenerateMoves(b.pos, b.mailbox, list, b.side, lastMove);
+  for (int i = 0; i < n; ++i) {
+    if (MoveText(list[i]) == text) return list[i];
+  }
+  ADD_FAILURE() << "no legal move " << text;
+  return NO_MOVE;
+}
+// The same after the position's own last move; and on Board.
+inline Move MoveNamed(FenPosition& b, const std::string& text) { return MoveNamed(b, text, b.lastMove); }
+inline Move MoveNamed(const std::string& text) { return MoveNamed(Board, text); }
 
 // The generated legal moves of Board, as coordinate texts in list order.
 inline std::vector<std::string> GeneratedTexts() {

@@ -49,7 +49,7 @@ class SearchTest : public ::testing::Test {
     ASSERT_TRUE(TTResize(64));
     KeyHistory.fill(0);
     GamePly = 40;
-    MoveTimeBudget = 1000000;
+    MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;
     EmergencyLimitMs = -1;
     NodeCount = 0;
   }
@@ -63,16 +63,5 @@ class SearchTest : public ::testing::Test {
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);
     return run;
-  }
-
-  // Board's legal move with the given text.
-  Move MoveNamed(const std::string& text) {
-    MoveList list;
-    const int n = GenerateMoves(Board.pos, Board.mailbox, list, Board.side, Board.lastMove);
-    for (int i = 0; i < n; ++i) {
-      if (MoveText(list[i]) == text) return list[i];
-    }
-    ADD_FAILURE() << "no legal move " << text;
-    return NO_MOVE;
   }
 };

@@ -48,13 +48,24 @@ TEST(Evaluate, StaticScoresOfHandCheckedPositions) {
 TEST(SquareValue, WhiteReadsThePrintedBoardAndBlackItsHalfTurn) {
   for (int code = PAWN; code <= KING; ++code)
     for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(SquareValue(WHITE, code, sq), SquareValue(BLACK, code, sq ^ 63));
-  EXPECT_EQ(SquareValue(WHITE, PAWN, 28), 118);    // e4: 100 + 8 + 10
-  EXPECT_EQ(SquareValue(WHITE, QUEEN, 31), 1200);  // h4 (the queen table is not symmetric)
-  EXPECT_EQ(SquareValue(WHITE, QUEEN, 24), 1195);  // a4
-  EXPECT_EQ(SquareValue(BLACK, QUEEN, 39), 1195);  // h5 reads a4
-  EXPECT_EQ(SquareValue(BLACK, KNIGHT, 57), 360);  // b8 reads g1
-  EXPECT_EQ(SquareValue(WHITE, KING, 4), 20005);   // e1: common table only
-  EXPECT_EQ(SquareValue(WHITE, ROOK, 54), 610);    // g7
+  // Spot checks of the orientation against the printed boards: piece value,
+  // the piece's own board, the common board.
+  struct Case { int side, code, sq, value; };
+  const Case cases[] = {
+      {WHITE, PAWN, E2, 100},     // -5 + 5
+      {WHITE, PAWN, E4, 118},     // 8 + 10
+      {BLACK, PAWN, E3, 135},     // reads d6: 30 + 5
+      {WHITE, QUEEN, H4, 1200},   // the queen board is not symmetric
+      {WHITE, QUEEN, A4, 1195},
+      {BLACK, QUEEN, A5, 1200},   // reads h4
+      {BLACK, QUEEN, H5, 1195},   // reads a4
+      {BLACK, KNIGHT, B8, 360},   // reads g1: -40 + 0
+      {WHITE, KING, E1, 20005},   // the common board only
+      {WHITE, ROOK, G7, 610},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SquareValue(c.side, c.code, c.sq), c.value) << c.side << " " << c.code << " " << c.sq;
+  }
   EXPECT_EQ(PieceValue[KING], 20000);
   EXPECT_EQ(PieceValue[KNIGHT], PieceValue[BISHOP]);
 }

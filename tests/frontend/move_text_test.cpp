@@ -1,5 +1,5 @@
-// Move text: coordinate moves read and written, and the legality test of
-// typed moves.
+// Move text: coordinate moves read and sent, and the legality test of typed
+// moves.
 #include "frontend/move_text.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +21,11 @@ TEST(MoveText, ParseMoveFields) {
   EXPECT_EQ(ParseMove("e1", Board.mailbox, WHITE, Board.pos[CASTLE_RIGHTS]), NO_MOVE);
 }
 
-TEST(MoveText, MoveTextOut) {
+TEST(MoveText, SendMoveWritesTheMoveLine) {
   testing::internal::CaptureStdout();
-  SendMove(PackMove(52, 60, 60, PAWN, KNIGHT, EMPTY, 0));
-  SendMove(PackMove(48, 56, 56, ROOK, ROOK, EMPTY, 0));
-  PrintMove(NO_MOVE);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e7e8n\nmove a7a8\na1a1\n");
+  SendMove(PackMove(E7, E8, E8, PAWN, KNIGHT, EMPTY, 0));
+  SendMove(PackMove(A7, A8, A8, ROOK, ROOK, EMPTY, 0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "move e7e8n\nmove a7a8\n");
 }
 
 // Typed moves: every legal move is accepted, nothing else.

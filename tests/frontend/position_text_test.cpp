@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "common/board_fixture.h"
 #include "frontend/game.h"
 
@@ -85,6 +88,17 @@ TEST(PositionText, RefusedPositionsLeaveTheGameAlone) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
     EXPECT_EQ(GamePosition, before) << c.fen;
   }
+}
+
+TEST(PositionText, EveryRefusalHasItsOwnReasonInWords) {
+  EXPECT_STREQ(FenRefusalText(FEN_READ), "");
+  std::set<std::string> reasons;
+  for (const FenRefusal r : {FEN_BAD_PLACEMENT, FEN_BAD_SIDE, FEN_BAD_CASTLING, FEN_BAD_EN_PASSANT, FEN_UNPLAYABLE}) {
+    EXPECT_NE(std::string(FenRefusalText(r)), "") << r;
+    reasons.insert(FenRefusalText(r));
+  }
+  EXPECT_EQ(reasons.size(), 5u);
+  EXPECT_NE(std::string(FenRefusalText(FEN_BAD_CASTLING)).find("castling"), std::string::npos);
 }
 
 }  // namespace

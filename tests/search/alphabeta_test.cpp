@@ -81,7 +81,7 @@ TEST_F(AlphaBetaTest, ASideInCheckAtTheHorizonIsSearchedOnePlyDeep) {
 }
 
 TEST_F(AlphaBetaTest, TableScoresNeedAGreaterDepthAndMovesMustBeLegal) {
-  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  SetUpFen(KNIGHTS_OPENING_FEN);
   const HashKey key = Board.pos[HASH_KEY];
   const Position before = Board.pos;
   NodeCount = 0;
@@ -111,7 +111,7 @@ TEST_F(AlphaBetaTest, TableScoresNeedAGreaterDepthAndMovesMustBeLegal) {
 }
 
 TEST_F(AlphaBetaTest, ExactAndLowerBoundsAreStoredButFailLowsAreNot) {
-  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  SetUpFen(KNIGHTS_OPENING_FEN);
   const HashKey key = Board.pos[HASH_KEY];
   const int exact = Search(2, -32000, 32000);
   const TTEntry* e = TTProbe(key);
@@ -199,7 +199,7 @@ TEST_F(AlphaBetaTest, AVerifiedNullMoveReturnsTheVerificationScore) {
 }
 
 TEST_F(AlphaBetaTest, UncountedSearchesLeaveTheNodeCount) {
-  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  SetUpFen(KNIGHTS_OPENING_FEN);
   const Position before = Board.pos;
   NodeCount = 123;
   const Move move = IidSearchOnBoard(Board.side, 3, PLY, KING_STEP, -32000, 32000);

@@ -7,6 +7,7 @@
 
 #include "board/hash.h"
 #include "common/search_fixture.h"
+#include "search/move_order.h"
 #include "search/nodes.h"
 #include "search/timer.h"
 
@@ -34,7 +35,7 @@ std::vector<std::string> LastLine(const RootRun& run) {
 // A long endgame search (king and queen against king) and middle games.
 constexpr const char* KQK = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
 constexpr const char* SILENT_CASES[][2] = {
-    {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "6"},
+    {KNIGHTS_OPENING_FEN, "6"},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "5"},
     {KQK, "8"},
 };
@@ -111,8 +112,8 @@ TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched)
   const RootRun run = Root(96);
   EXPECT_EQ(run.lines, std::vector<std::string>{"depth score time nodes move"});
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
-  EXPECT_EQ(run.move, list[0]);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  EXPECT_TRUE(SameMove(run.move, list[0]));
   EXPECT_EQ(LastScore, -InfScore);
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "book/book.h"
+#include "common/book_fixture.h"
 #include "common/search_fixture.h"
+#include "search/move_order.h"
 
 namespace {
 
@@ -93,9 +95,9 @@ TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
 
 TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
   SetUpFen(MATE_IN_ONE);
-  // The score of the generator's first move, which the root searches first.
+  // The score of the first move in the search's order, which the root searches first.
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   ASSERT_NE(MoveText(list[0]), "a1a8");
   const HashKey key = Board.pos[HASH_KEY];
   MakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, NO_MOVE);
@@ -117,7 +119,7 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
 }
 
 TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
-  SetUpFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  SetUpFen(KNIGHTS_OPENING_FEN);
   const RootRun run = Root(4);
   ASSERT_GE(run.lines.size(), 5u);
   EXPECT_EQ(run.lines[0], "depth score time nodes move");
@@ -139,11 +141,12 @@ TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
 }
 
 TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
-  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SetUpFen(START_FEN);
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   struct Case { int budget, maxDepth; };
-  for (const Case c : {Case{0, 9}, Case{1000000, 0}, Case{1000000, -5}, Case{0, INT32_MAX}, Case{-10, 3}}) {
+  for (const Case c : {Case{0, 9}, Case{DEPTH_ONLY_BUDGET_MS, 0}, Case{DEPTH_ONLY_BUDGET_MS, -5}, Case{0, INT32_MAX},
+                       Case{-10, 3}}) {
     MoveTimeBudget = c.budget;
     NodeCount = 5;
     const RootRun run = Root(c.maxDepth);
@@ -155,7 +158,7 @@ TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
 }
 
 TEST_F(RootSearchTest, TheTablesMoveIsSearchedFirstWhenItIsLegal) {
-  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SetUpFen(START_FEN);
   MoveTimeBudget = 0;
   const HashKey key = Board.pos[HASH_KEY];
   TTStore(key, MoveNamed("a2a3"), 5, TT_LOWER, 1);
@@ -164,31 +167,18 @@ TEST_F(RootSearchTest, TheTablesMoveIsSearchedFirstWhenItIsLegal) {
   TTAllocate();
   TTStore(key, PackMove(27, 35, 35, QUEEN, QUEEN, EMPTY, 15), 5, TT_EXACT, 1);
   MoveList list;
-  GenerateMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+  OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   EXPECT_TRUE(SameMove(Root(9).move, list[0]));
 }
 
-// Writes a one-entry Polyglot book and opens it as BookFile.
-FILE* OneEntryBook(uint64_t key, uint16_t move) {
-  FILE* f = std::tmpfile();
-  unsigned char bytes[16] = {};
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(key >> (56 - 8 * i));
-  bytes[8] = static_cast<unsigned char>(move >> 8);
-  bytes[9] = static_cast<unsigned char>(move);
-  bytes[11] = 1;  // weight 1
-  std::fwrite(bytes, 1, 16, f);
-  std::rewind(f);
-  return f;
-}
-
 TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
-  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  SetUpFen(START_FEN);
   FILE* const saved = BookFile;
   struct Case { int gamePly; uint16_t move; bool played; };
   // e2e4 is legal; e2e5 is not, so the root searches after the book's line.
-  for (const Case c : {Case{0, 12 << 6 | 28, true}, Case{32, 12 << 6 | 28, true}, Case{0, 12 << 6 | 36, false},
-                       Case{33, 12 << 6 | 28, false}}) {
-    BookFile = OneEntryBook(0x463b96181691fc9cULL, c.move);
+  for (const Case c : {Case{0, Pg("e2e4"), true}, Case{32, Pg("e2e4"), true}, Case{0, Pg("e2e5"), false},
+                       Case{33, Pg("e2e4"), false}}) {
+    BookFile = TemporaryBook({{0x463b96181691fc9cULL, c.move, 1, 0}});  // the start position's key
     GamePly = c.gamePly;
     LastScore = 99;
     const RootRun run = Root(2);

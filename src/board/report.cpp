@@ -1,10 +1,10 @@
 // The protocol of the run and its comment lines.
-#include "frontend/protocol.h"
+#include "board/report.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/move_text.h"
+#include "board/notation.h"
 
 Protocol Speaking = SPEAK_XBOARD;
 
@@ -23,7 +23,7 @@ void PrintBookMove(Move move) {
   if (Speaking == SPEAK_UCI) {
     PrintComment("book move %s", MoveText(move).c_str());
   } else if (Speaking == SPEAK_XBOARD) {
-    std::fputs("# Bookmove:", stdout);
-    SendMove(move);
+    std::printf("# Bookmove:move %s\n", MoveText(move).c_str());
+    std::fflush(stdout);
   }
 }

@@ -1,6 +1,7 @@
-// Which protocol the engine speaks, and how its comment lines are written in
-// it: a leaf of the front end with no game state, which the search and the
-// book include to print their diagnostics and thinking.
+// Which protocol the engine speaks, and how its own lines are written in it:
+// the comment lines (diagnostics), which every layer may print, and the
+// book's move. The front end chooses the protocol; the search also reads it
+// for the form of its thinking lines.
 #pragma once
 
 #include "board/types.h"
