@@ -21,13 +21,23 @@ installed=0
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
-  if ((installed)); then dpkg -r brenvar > /dev/null || true; fi
+  if ((installed)); then dpkg_when_free -r brenvar || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 mtime() { stat -c %Y "$1"; }
+# dpkg ARGS..., its output in dpkg.log, tried again for up to two minutes
+# while another installation on the machine holds dpkg's lock.
+dpkg_when_free() {
+  for _ in $(seq 60); do
+    dpkg "$@" > "$scratch/dpkg.log" 2>&1 && return 0
+    grep -q 'lock' "$scratch/dpkg.log" || return 1
+    sleep 2
+  done
+  return 1
+}
 
 # The files of the package, in dpkg -L's order after sorting.
 doc=/usr/share/doc/brenvar
@@ -162,8 +172,7 @@ sleep 1
 
 # A minimal image may exclude manual pages from installs; this package's pages are kept.
 installing="$(date +%s)"
-dpkg -i --path-include='/usr/share/man/man6/*' "$deb" > "$scratch/dpkg.log" 2>&1 ||
-  { cat "$scratch/dpkg.log"; fail "dpkg -i"; }
+dpkg_when_free -i --path-include='/usr/share/man/man6/*' "$deb" || { cat "$scratch/dpkg.log"; fail "dpkg -i"; }
 installed=1
 [[ $(dpkg-query -L brenvar | sort | while read -r p; do [[ -d $p && ! -L $p ]] || echo "$p"; done) == \
   "$(printf '%s\n' "${files[@]}")" ]] || fail "dpkg -L brenvar lists other files"
@@ -244,7 +253,7 @@ apropos chess | grep -q '^brenvar (6) ' || { apropos chess; fail "apropos chess 
 echo "apropos chess: $(apropos chess | grep '^brenvar ')"
 
 # Removal: no file left, and no directory that the install made.
-dpkg -r brenvar > "$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -r"; }
+dpkg_when_free -r brenvar || { cat "$scratch/dpkg.log"; fail "dpkg -r"; }
 installed=0
 ! dpkg-query -W -f='${Status}' brenvar 2> /dev/null | grep -q 'ok installed' || fail "still installed"
 for f in "${files[@]}"; do [[ ! -e $f && ! -L $f ]] || fail "$f left behind"; done
