@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   // 4. The opening book, if the working directory holds one.
   OpenBook();
   // 5. The banner.
-  std::fputs("\n" ENGINE_NAME " by the Brenvar developers\n"
+  std::fputs("\n" ENGINE_NAME " by the Brenvar developers; GNU GPL v3 or later, no warranty\n"
              "A chess engine for xboard-protocol front ends; type \"xboard\" to leave console mode\n\n",
              stdout);
   // 6. An interrupt from the front end must not end the engine.
