@@ -9,11 +9,12 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/report.h"
+#include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
-#include "board/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "frontend/uci.h"
@@ -24,6 +25,8 @@
 #include "search/tt.h"
 
 namespace {
+
+constexpr int MATE_ANNOUNCED = MateScore - 100;
 
 // An input line holds at most 255 characters and its terminator; a longer
 // line arrives as several lines.
@@ -228,19 +231,16 @@ void AnalysisStatus() {
 
 // "memory": a new, empty table of the asked size, or the old size kept when
 // that size cannot be used; the comment line then gives the size the table
-// has (in the command's megabytes of 32768 entries, and in entries).
+// has (in the command's megabytes, and in entries). The same size again
+// empties the table in place; a table that an earlier shortage left smaller
+// than its setting is asked for again, and a shortage is said as for any size.
 void SetMemory(std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
-  if (megabytes == HashMemoryMB) {
-    TTClear();  // the same size: emptied in place, never given up
-    return;
-  }
   if (!TTResize(megabytes)) {
     const unsigned long long entries = TTEntryCount();
-    std::printf("# memory %i MB cannot be used; the table keeps %llu MB (%llu entries)\n", megabytes,
-                entries / 32768, entries);
-    std::fflush(stdout);
+    PrintComment("memory %i MB cannot be used; the table keeps %llu MB (%llu entries)", megabytes,
+                 entries / TT_ENTRIES_PER_MB, entries);
   }
 }
 
@@ -305,9 +305,9 @@ void SetMoveTime(std::string_view line) {
 }
 
 // "result": the result text itself is not used; a mate the engine found is
-// announced.
+// announced (a score past MATE_ANNOUNCED: a mate within a hundred moves).
 void ReportResult() {
-  if (LastScore > 29900) std::fputs("\ncomputer mates\n", stdout);
+  if (LastScore > MATE_ANNOUNCED) std::fputs("\ncomputer mates\n", stdout);
 }
 
 }  // namespace

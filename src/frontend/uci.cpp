@@ -63,11 +63,9 @@ void SetOption(std::string_view rest) {
   if (option == "hash") {
     int megabytes = HashMemoryMB;
     if (!TakeInt(value, false, megabytes)) return;
-    if (megabytes == HashMemoryMB) {
-      TTClear();
-    } else if (!TTResize(megabytes)) {
+    if (!TTResize(megabytes)) {
       PrintComment("Hash %i MB cannot be used; the table keeps %llu MB", megabytes,
-                   static_cast<unsigned long long>(TTEntryCount() / 32768));
+                   static_cast<unsigned long long>(TTEntryCount() / TT_ENTRIES_PER_MB));
     }
   } else if (option == "clear hash") {
     TTClear();

@@ -50,6 +50,7 @@ TTEntry Found;
 // Log2 of the entry count for a setting of megabytes (assumed TT_MIN_MB to TT_MAX_MB):
 // the largest k with 2^k <= megabytes * 2^20 / 32.
 int TableBits(int megabytes) {
+  static_assert(TT_ENTRIES_PER_MB == uint64_t(1) << 15);
   int k = 15;
   while ((megabytes >> (k - 14)) != 0) ++k;  // 15 + floor(log2(megabytes))
   return k;
@@ -112,6 +113,11 @@ void TTAllocate() {
 // heap still refuses, the old size comes back (empty) and the call fails.
 bool TTResize(int megabytes) {
   if (megabytes < TT_MIN_MB || megabytes > TT_MAX_MB) return false;
+  if (Block != nullptr && EntryCount == uint64_t(1) << TableBits(megabytes)) {
+    TTClear();  // nothing to give up, so nothing that might not come back
+    HashMemoryMB = megabytes;
+    return true;
+  }
   const int oldBits = __builtin_ctzll(EntryCount);
   ReleaseTable();
   if (void* block = ZeroedBlock(TableBits(megabytes))) {

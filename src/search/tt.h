@@ -14,6 +14,9 @@ struct TTEntry {
   int8_t depth;
 };
 
+// A megabyte of the "memory" command holds this many entries (a table of N
+// megabytes has the largest power of two of entries up to N times this).
+constexpr uint64_t TT_ENTRIES_PER_MB = 32768;
 // Table size in megabytes, set by "memory"; DEFAULT_HASH_MB at start.
 constexpr int DEFAULT_HASH_MB = 64;
 extern int HashMemoryMB;
@@ -23,7 +26,8 @@ constexpr int TT_MIN_MB = 1, TT_MAX_MB = 2047;
 
 // Releases the current table and creates a new, empty one from HashMemoryMB.
 void TTAllocate();
-// Re-creates the table for `megabytes`, freeing the old one first; on success
+// Re-creates the table for `megabytes`, freeing the old one first (a table
+// that already has that size is emptied in place instead); on success
 // HashMemoryMB := megabytes. False for a size outside TT_MIN_MB to TT_MAX_MB
 // (the table is untouched) or one the heap refuses (the old size comes back,
 // empty).

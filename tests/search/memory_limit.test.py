@@ -7,6 +7,11 @@ The limit is the engine's address space after start-up (with its default
 table of 2,097,152 entries, 32 MB) plus 48 MB: 4,194,304 entries (64 MB)
 fit only once the old table is freed, 8,388,608 (128 MB) never do.
 
+Under a limit of 12 MB the start-up table is already smaller than its
+setting of 64 MB: "memory 64" then asks for that size again and, when it
+cannot be had, says so like any other size (it used to fall back to a smaller
+table without a word).
+
 Run as: python3 memory_limit.test.py ENGINE ARCH (in a scratch directory).
 Skipped (77) under AddressSanitizer, whose shadow memory needs the address
 space the limit takes away.
@@ -17,6 +22,7 @@ import sys
 
 ENGINE = sys.argv[1]
 LINES = ["xboard", "memory 128", "memory 256", "memory 1", "time 100000", "sd 2", "new", "go", "quit"]
+SMALL = 12582912
 EXPECTED = ["# memory 256 MB cannot be used; the table keeps 128 MB (4194304 entries)"]
 
 
@@ -55,6 +61,11 @@ def main():
         failures.append("no move after the resizes")
     if done.returncode != 0 or done.stderr:
         failures.append("exit status %d, standard error %r" % (done.returncode, done.stderr[-300:]))
+    small = subprocess.run([ENGINE], input="xboard\nmemory 64\nmemory 32\nquit\n", capture_output=True, text=True,
+                           timeout=60, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (SMALL, SMALL)))
+    said = [line.split(" MB")[0] for line in small.stdout.splitlines() if line.startswith("# memory")]
+    if said != ["# memory 64", "# memory 32"] or small.returncode != 0:
+        failures.append("under %d bytes: %r, exit status %d" % (SMALL, small.stdout.splitlines()[-3:], small.returncode))
     for failure in failures:
         print("FAIL:", failure)
         print("\n".join("    " + line for line in lines[-12:]))
