@@ -1,11 +1,17 @@
 #!/bin/sh
 # Runs every line of perft_suite.epd through brenvar-perft and prints PASS or
 # FAIL per position and depth; exits non-zero on any failure or tool error.
-#   perft_suite.test.sh ENGINE ARCH   (as the test harness calls it; the tool is
-#   native, so the 32-bit run is skipped), or with BRENVAR_PERFT set to the tool.
+#   perft_suite.test.sh ENGINE ARCH   (as the test harness calls it: the tool of
+#   that architecture, brenvar-perft or brenvar-perft-x86, in BRENVAR_BUILD_DIR),
+#   or with BRENVAR_PERFT set to the tool.
 arch=${2:-x64}
-[ "$arch" = x64 ] || exit 77
-tool=${BRENVAR_PERFT:-$BRENVAR_BUILD_DIR/brenvar-perft}
+case $arch in
+  x64) tool=brenvar-perft ;;
+  x86) tool=brenvar-perft-x86 ;;
+  *) echo "FAIL unknown architecture $arch"; exit 1 ;;
+esac
+tool=${BRENVAR_PERFT:-$BRENVAR_BUILD_DIR/$tool}
+[ -x "$tool" ] || { echo "FAIL no perft tool at $tool"; exit 1; }
 epd=$(dirname "$0")/perft_suite.epd
 status=0
 while IFS= read -r line; do
