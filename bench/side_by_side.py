@@ -5,9 +5,11 @@ Every engine searches the same positions for the same fixed time, one engine
 at a time, and its own report of nodes and time is taken from the last line
 it printed (xboard thinking output after "post", or UCI "info" lines). The
 peers are hoichess, gnuchess, fairymax and phalanx (xboard) and stockfish
-(UCI), each when installed in /usr/games (bench/setup.sh installs them). The
-whole set is run ROUNDS times; the table shows each engine's median nodes per
-second and the median of its per-round ratio to engine-x64.
+(UCI), each when installed in /usr/games (bench/setup.sh installs them), and
+each started through xboard_harness.engine_argv() (fairymax under setarch
+-R; the comment there says why). The whole set is run ROUNDS times; the
+table shows each engine's median nodes per second and the median of its
+per-round ratio to engine-x64.
 
 Usage: bench/side_by_side.py [--build DIR] [--seconds S] [--rounds N]
 """
@@ -20,6 +22,9 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "xboard"))
+from xboard_harness import engine_argv  # noqa: E402
 
 POSITIONS = [
     "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8",
@@ -51,7 +56,7 @@ class Engine:
     """A running engine: lines go in one at a time, lines come out on a queue."""
 
     def __init__(self, argv, workdir):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(engine_argv(argv), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True, cwd=workdir, bufsize=1)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
