@@ -45,7 +45,7 @@ illegal move, or crashed.
 Needs the Debian packages xboard, xvfb, fairymax and util-linux (tools/setup.sh
 test installs them), and the opponent's package. Every engine is started
 through xboard_harness.engine_argv() (fairymax under setarch -R), and a crash
-recorded by tests/xboard/engine_watch.py ends that pair at once.
+recorded by tools/engine_watch.py ends that pair at once.
 """
 import argparse
 import concurrent.futures
@@ -57,7 +57,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "xboard"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
 from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, Display,  # noqa: E402
                             ending, exchange, missing_packages, move_shares, parse_pgn, read_lines, run_match)
 

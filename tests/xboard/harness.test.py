@@ -22,7 +22,7 @@ import io
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xboard_harness import REPLAYS, game_fault, play_match, with_display  # noqa: E402
 
 ENGINE = os.path.abspath(sys.argv[1])

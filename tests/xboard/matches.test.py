@@ -37,7 +37,7 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, exchange, game_fault,  # noqa: E402
                             move_shares, play_match, read_lines, with_display)
 

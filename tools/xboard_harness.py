@@ -1,8 +1,8 @@
 """Running the real xboard without a window, and reading what it leaves.
 
 Shared by the xboard match test (tests/xboard/matches.test.py), the test of
-this harness (tests/xboard/harness.test.py) and the match script
-(bench/match.py):
+this harness (tests/xboard/harness.test.py), the match script
+(bench/match.py) and, for engine_argv(), bench/side_by_side.py:
 
 - missing_packages(): the Debian packages of the programs below that are not
   installed (tools/packages/test.txt lists them; tools/setup.sh test

@@ -2,8 +2,8 @@
 
     python3 engine_watch.py RECORD PGN SIDE COMMAND...
 
-xboard starts this in the engine's place (tests/xboard/xboard_harness.py
-does that for every engine of a match). COMMAND gets this process's
+xboard starts this in the engine's place (tools/xboard_harness.py does
+that for every engine of a match). COMMAND gets this process's
 standard input and output, so xboard talks to the engine itself; the
 signals xboard sends its engine to interrupt or stop it (SIGINT, SIGTERM,
 SIGHUP) are passed on. xboard under -noGUI does not always notice that an
