@@ -13,6 +13,7 @@ esac
 tool=${BRENVAR_PERFT:-$BRENVAR_BUILD_DIR/$tool}
 [ -x "$tool" ] || { echo "FAIL no perft tool at $tool"; exit 1; }
 epd=$(dirname "$0")/perft_suite.epd
+start="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 status=0
 while IFS= read -r line; do
   [ -n "$line" ] || continue
@@ -30,9 +31,9 @@ done < "$epd"
 if "$tool" 1 "not a fen" 2>/dev/null; then echo "FAIL malformed FEN accepted"; status=1
 else rc=$?; [ "$rc" -eq 2 ] && echo "PASS malformed FEN gives status 2" || { echo "FAIL malformed FEN status $rc"; status=1; }; fi
 # --divide lists every root move with its count, then the total.
-out=$("$tool" --divide 2 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")
+out=$("$tool" --divide 2 "$start")
 lines=$(echo "$out" | grep -c '^[a-h][1-8][a-h][1-8][qrbn]* 20$')
 last=$(echo "$out" | tail -n 1)
 if [ "$lines" = 20 ] && [ "$last" = "nodes 400" ]; then echo "PASS divide"; else echo "FAIL divide: $out"; status=1; fi
-[ "$("$tool" 0 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")" = "nodes 1" ] && echo "PASS depth 0" || { echo "FAIL depth 0"; status=1; }
+[ "$("$tool" 0 "$start")" = "nodes 1" ] && echo "PASS depth 0" || { echo "FAIL depth 0"; status=1; }
 exit $status
