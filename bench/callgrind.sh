@@ -11,10 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v valgrind > /dev/null || { echo "valgrind is not installed"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-grep -v '^#' "$here/search_positions.txt" | while read -r _depth fen; do
-  printf 'memory 64\nsetboard %s\nsd 6\ntime 100000000\ngo\n' "$fen"
-done > "$work/search.in"
-echo quit >> "$work/search.in"
+sh "$here/../tools/fixed-depth-script.sh" 6 > "$work/search.in"
 echo quit > "$work/quit.in"
 # Prints the instruction total of one run of ENGINE on INPUT.
 count() {

@@ -49,7 +49,10 @@ after its T seconds (a negative figure: how early).
 Exit status 1 when our engine forfeited on time, played or caused an
 illegal move, or crashed.
 
-Needs the Debian packages xboard and xvfb (and the opponent's package).
+Needs the Debian packages xboard, xvfb, fairymax and util-linux (tools/setup.sh
+test installs them), and the opponent's package. Every engine is started
+through xboard_harness.engine_argv() (fairymax under setarch -R), and a crash
+recorded by tools/engine_watch.py ends that pair at once.
 """
 import argparse
 import concurrent.futures
@@ -61,9 +64,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(ROOT, "tests", "xboard"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
 from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, Display,  # noqa: E402
-                            ending, ensure_packages, exchange, move_shares, parse_pgn, read_lines, run_match)
+                            ending, exchange, missing_packages, move_shares, parse_pgn, read_lines, run_match)
 
 OUR_NAME = "Brenvar"
 CUTS = [16, 10, 6, 12, 8]
@@ -143,11 +146,12 @@ def score_line(wins, draws, losses):
         100 * s, 100 * margin, elo(s), elo(s - margin), elo(s + margin))
 
 
-def judge(index, status, pgn, log_path, out, limit):
+def judge(index, run):
     """What one pair left: per game (ours White?, result for us, ending), the
     faults of each side, and the clock shares of our moves."""
-    games = parse_pgn(pgn)
-    log = read_lines(log_path)
+    status, out = run.status, run.out
+    games = parse_pgn(run.pgn)
+    log = read_lines(run.log)
     faults = {"ours": {"time": [], "illegal": [], "crash": []}, "theirs": {"time": [], "illegal": [], "crash": []}}
     results = []
     where = "pair %d" % index
@@ -183,6 +187,10 @@ def judge(index, status, pgn, log_path, out, limit):
     for line in read_lines(out) + log:
         if "exited unexpectedly" in line:
             faults["theirs" if "second" in line.lower() else "ours"]["crash"].append("%s: %s" % (where, line.strip()))
+    # The crashes engine_watch.py recorded; the run was ended at once.
+    for side, signal_name, done in run.crashes:
+        faults["ours" if side == "first" else "theirs"]["crash"].append(
+            "%s: the %s engine died of %s in game %d" % (where, side, signal_name, done + 1))
     for direction, _, text in exchange(log, {"first"}):
         if direction == "<" and text.startswith("Illegal move"):
             faults["ours"]["illegal"].append("%s: our engine said %s" % (where, text))
@@ -220,7 +228,9 @@ def main():
     lines = openings(args.openings, pairs)
     out = os.path.abspath(args.out or time.strftime("match-%Y%m%d-%H%M%S"))
     os.makedirs(out, exist_ok=True)
-    ensure_packages()
+    missing = missing_packages()
+    if missing:
+        raise SystemExit("missing Debian packages %s: tools/setup.sh test installs them" % " ".join(missing))
 
     print("%s against %s at %s%s: %d games (%d openings, both colours), %d pairs at a time; files in %s" %
           (engine + (" (UCI)" if args.uci else ""), opponent, args.tc, ", pondering" if args.ponder else "", args.games, pairs, min(args.jobs, pairs), out), flush=True)
@@ -236,7 +246,7 @@ def main():
                        for k in range(pairs)}
             for future in concurrent.futures.as_completed(futures):
                 k = futures[future]
-                r, f, s = judge(k, *future.result(), limit)
+                r, f, s = judge(k, future.result())
                 results += r
                 shares += s
                 for side in faults:

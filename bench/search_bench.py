@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Search speed of both engines.
 
-Each position of search_positions.txt is searched over the protocol
-("memory 64", "setboard", "sd", "time", "go") to its fixed depth; the nodes
-and the elapsed time are taken from the last iteration line. Prints per
-engine the total nodes (deterministic for a given source: a changed count
-means a changed search), the total time and nodes per second, then the wall
-time of the whole "test" console command.
+Each position of tests/search/search_positions.txt is searched over the
+protocol ("memory 64", "setboard", "sd", "time", "go": the script of
+tools/fixed-depth-script.sh) to its fixed depth; the nodes and the elapsed
+time are taken from the last iteration line. Prints per engine the total
+nodes (deterministic for a given source: a changed count means a changed
+search), the total time and nodes per second, then the wall time of the
+whole "test" console command.
 
 Usage: bench/search_bench.py [BUILD_DIR]   (default: build)
 """
@@ -16,68 +17,29 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ITERATION = None
-
-
-def positions():
-    with open(os.path.join(HERE, "search_positions.txt")) as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                depth, fen = line.split(" ", 1)
-                yield int(depth), fen
-
-
-def last_iteration(lines):
-    """The last thinking line: depth, score, centiseconds, nodes, move."""
-    for line in reversed(lines):
-        parts = line.split()
-        if len(parts) == 5 and all(p.lstrip("-").isdigit() for p in parts[:4]):
-            return int(parts[0]), int(parts[1]), int(parts[2]), int(parts[3]), parts[4]
-    raise RuntimeError("no thinking line in output")
-
-
-def bench_engine(exe, workdir):
-    script = []
-    for depth, fen in positions():
-        script += ["memory 64", "setboard " + fen, "sd %d" % depth, "time 100000000", "go"]
-    script.append("quit")
-    start = time.monotonic()
-    out = subprocess.run([exe], input="\n".join(script) + "\n", capture_output=True, text=True,
-                         cwd=workdir, check=True).stdout
-    wall = time.monotonic() - start
-    # Each search ends with the engine's "move" line.
-    blocks, current = [], []
-    for line in out.splitlines():
-        current.append(line)
-        if line.startswith("move "):
-            blocks.append(current)
-            current = []
-    total_nodes, total_cs = 0, 0
-    for (depth, fen), block in zip(positions(), blocks):
-        d, score, cs, nodes, move = last_iteration(block)
-        total_nodes += nodes
-        total_cs += cs
-        print("  depth %2d  score %6d  %9d nodes  %6.2f s  %-5s  %s" % (d, score, nodes, cs / 100.0, move, fen))
-    return total_nodes, total_cs / 100.0, wall, len(blocks)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from engine_io import fixed_depth_search  # noqa: E402
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    count = len(list(positions()))
     with tempfile.TemporaryDirectory() as workdir:  # no book.bin here
         for engine in ("engine-x64", "engine-x86"):
             exe = os.path.abspath(os.path.join(build, engine))
             if not os.access(exe, os.X_OK):
                 sys.exit("missing %s (build first)" % exe)
             print(engine)
-            nodes, seconds, wall, searched = bench_engine(exe, workdir)
-            if searched != count:
-                sys.exit("%s answered %d of %d positions" % (engine, searched, count))
+            positions, results, wall = fixed_depth_search(exe, workdir)
+            for (_, fen), found in zip(positions, results):
+                print("  depth %2d  score %6d  %9d nodes  %6.2f s  %-5s  %s" % (
+                    found.depth, found.score, found.nodes, found.centiseconds / 100.0, found.pv, fen))
+            if len(results) != len(positions):
+                sys.exit("%s answered %d of %d positions" % (engine, len(results), len(positions)))
+            nodes = sum(found.nodes for found in results)
+            seconds = sum(found.centiseconds for found in results) / 100.0
             nps = nodes / seconds if seconds > 0 else float("inf")
             print("%s search: %d positions, total nodes %d, total time %.2f s, %.0f nodes/s (process wall %.2f s)"
-                  % (engine, count, nodes, seconds, nps, wall))
+                  % (engine, len(positions), nodes, seconds, nps, wall))
             start = time.monotonic()
             out = subprocess.run([exe], input="test\n", capture_output=True, text=True, cwd=workdir).stdout
             test_wall = time.monotonic() - start

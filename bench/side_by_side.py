@@ -5,21 +5,23 @@ Every engine searches the same positions for the same fixed time, one engine
 at a time, and its own report of nodes and time is taken from the last line
 it printed (xboard thinking output after "post", or UCI "info" lines). The
 peers are hoichess, gnuchess, fairymax and phalanx (xboard) and stockfish
-(UCI), each when installed in /usr/games (bench/setup.sh installs them). The
-whole set is run ROUNDS times; the table shows each engine's median nodes per
-second and the median of its per-round ratio to engine-x64.
+(UCI), each when installed in /usr/games (bench/setup.sh installs them), and
+each started through xboard_harness.engine_argv() (fairymax under setarch
+-R; the comment there says why). The whole set is run ROUNDS times; the
+table shows each engine's median nodes per second and the median of its
+per-round ratio to engine-x64.
 
 Usage: bench/side_by_side.py [--build DIR] [--seconds S] [--rounds N]
 """
 import argparse
 import os
-import queue
 import statistics
-import subprocess
 import sys
 import tempfile
-import threading
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from engine_io import Engine, last_thinking  # noqa: E402
+from xboard_harness import engine_argv  # noqa: E402
 
 POSITIONS = [
     "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8",
@@ -29,6 +31,8 @@ POSITIONS = [
     "6k1/5pp1/7p/8/3r4/6P1/5PKP/2R5 w - - 0 1",
 ]
 GAMES = "/usr/games"
+# The pause after each line sent, unless a call says otherwise.
+PAUSE = 0.05
 
 
 def edit_commands(fen):
@@ -47,56 +51,14 @@ def edit_commands(fen):
     return lines + white + ["c"] + black + ["."]
 
 
-class Engine:
-    """A running engine: lines go in one at a time, lines come out on a queue."""
-
-    def __init__(self, argv, workdir):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, cwd=workdir, bufsize=1)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
-
-    def send(self, *lines, pause=0.05):
-        for line in lines:
-            self.proc.stdin.write(line + "\n")
-            self.proc.stdin.flush()
-            time.sleep(pause)
-
-    def until(self, done, timeout):
-        """Lines up to and including the first one for which done() is true."""
-        seen, deadline = [], time.monotonic() + timeout
-        while True:
-            try:
-                line = self.lines.get(timeout=max(0.01, deadline - time.monotonic()))
-            except queue.Empty:
-                return seen
-            if line is None:
-                return seen
-            seen.append(line)
-            if done(line):
-                return seen
-
-    def close(self, quit_line="quit"):
-        try:
-            self.send(quit_line)
-            self.proc.wait(timeout=2)
-        except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
-            self.proc.wait()
-
-
 def thinking(lines):
-    """(nodes, seconds) of the last xboard thinking line: depth score centiseconds nodes pv."""
-    for line in reversed(lines):
-        parts = line.split()
-        if len(parts) >= 4 and all(p.lstrip("+-").isdigit() for p in parts[:4]) and int(parts[2]) > 0:
-            return int(parts[3]), int(parts[2]) / 100.0
-    return None
+    """(nodes, seconds) of the last xboard thinking line that reports some time."""
+    found = last_thinking(lines, ours=False, timed=True)
+    return (found.nodes, found.centiseconds / 100.0) if found else None
+
+
+def start(argv, workdir):
+    return Engine(engine_argv(argv), workdir)
 
 
 def uci_info(lines):
@@ -126,9 +88,9 @@ def over_positions(search_one):
 def run_ours(exe, seconds, workdir):
     # The budget is a hundredth of the remaining time: 100 x S seconds on the clock.
     def one(fen):
-        e = Engine([exe], workdir)
+        e = start([exe], workdir)
         e.send("xboard", "protover 2", "new", "force", "setboard " + fen, "post",
-               "time %d" % int(seconds * 100 * 100), "otim 100000", "go")
+               "time %d" % int(seconds * 100 * 100), "otim 100000", "go", pause=PAUSE)
         out = e.until(lambda l: l.startswith("move "), seconds * 6 + 30)
         e.close()
         return thinking(out)
@@ -137,7 +99,7 @@ def run_ours(exe, seconds, workdir):
 
 def run_xboard(argv, seconds, workdir, setboard=True):
     def one(fen):
-        e = Engine(argv, workdir)
+        e = start(argv, workdir)
         e.send("xboard", "protover 2", pause=0.3)
         setup = ["setboard " + fen] if setboard else edit_commands(fen)
         e.send("new", "force", *setup, "post", "st %d" % seconds, "go", pause=0.1)
@@ -147,7 +109,7 @@ def run_xboard(argv, seconds, workdir, setboard=True):
             # gnuchess does not always keep to "st": "?" asks for the move now
             # (it may still finish its iteration first, and its output comes
             # in bursts), and its own nodes and time are what count.
-            e.send("?")
+            e.send("?", pause=PAUSE)
             out += e.until(moved, 60)
         e.close()
         return thinking(out)
@@ -156,10 +118,10 @@ def run_xboard(argv, seconds, workdir, setboard=True):
 
 def run_uci(argv, seconds, workdir):
     def one(fen):
-        e = Engine(argv, workdir)
-        e.send("uci", "setoption name Threads value 1", "setoption name Hash value 64", "isready")
+        e = start(argv, workdir)
+        e.send("uci", "setoption name Threads value 1", "setoption name Hash value 64", "isready", pause=PAUSE)
         e.until(lambda l: l == "readyok", 20)
-        e.send("position fen " + fen, "go movetime %d" % int(seconds * 1000))
+        e.send("position fen " + fen, "go movetime %d" % int(seconds * 1000), pause=PAUSE)
         out = e.until(lambda l: l.startswith("bestmove"), seconds * 4 + 20)
         e.close()
         return uci_info(out)

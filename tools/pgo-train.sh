@@ -9,9 +9,7 @@ engine=$1 from=$2 to=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 find "$from" -name '*.gcda' -delete
-grep -v '^#' "$root/bench/search_positions.txt" | while read -r _depth fen; do
-  printf 'memory 64\nsetboard %s\nsd 6\ntime 100000000\ngo\n' "$fen"
-done | (cd "$work" && "$engine" > /dev/null)
+sh "$root/tools/fixed-depth-script.sh" 6 | (cd "$work" && "$engine" > /dev/null)
 (cd "$work" && echo perft | "$engine" > /dev/null)
 rmdir "$work"
 (cd "$from" && find . -name '*.gcda') | while read -r file; do

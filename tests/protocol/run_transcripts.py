@@ -38,6 +38,11 @@ everything after the first blank, trailing blanks included):
     ---             end of this run, start of the next
     @x64 LINE       LINE applies to engine-x64 only (@x86 likewise)
 
+In a REGEX, {move} stands for a move in coordinate notation and {thinking}
+for a whole thinking line, "depth score centiseconds nodes move" (the
+patterns of tools/engine_io.py, which the tests and benchmarks in Python
+read those lines with).
+
 Output is read as bytes, one character per byte. It is split at line ends; a
 last piece without a line end (typically the "> " prompt) is a line too.
 Unless a run says "raw", its first four lines must be the banner (an empty
@@ -55,6 +60,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from engine_io import MOVE, THINKING  # noqa: E402
 
 BANNER_NAME = "Brenvar 0174 QX"
 
@@ -97,6 +105,8 @@ def parse(path, arch):
                      "raw")
             if word not in known:
                 raise TranscriptError(f"{path}:{number}: unknown directive {word!r}")
+            if word in ("~", "~*", "...~", "!~"):
+                text = text.replace("{thinking}", THINKING).replace("{move}", MOVE)
             runs[-1].append((number, word, text))
     return [run for run in runs if run]
 

@@ -5,10 +5,12 @@ score and move of the last finished iteration (the reply's "eval score").
 
 Run as: python3 emergency_stop.test.py ENGINE ARCH (in a scratch directory).
 """
-import re
-import subprocess
+import os
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from engine_io import Engine, thinking_line  # noqa: E402
 
 # King and queen against king: each iteration grows fast and the search never
 # ends on its own before the budget.
@@ -16,28 +18,21 @@ SETUP = ["xboard", "level 40 0 5", "time 100", "otim 100", "setboard 8/8/8/4k3/8
 MOVE = "usermove e5e4"
 SHARE_MS = 1000 / 4
 SLACK_MS = 1500
-ITERATION = re.compile(r"^(\d+) (-?\d+) \d+ \d+ ([a-h][1-8][a-h][1-8][qrbn]?)$")
+# A guard against a hung engine, never a speed check.
+REPLY_TIMEOUT = 60
 
 
 def main():
-    engine = subprocess.Popen([sys.argv[1]], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-    engine.stdin.write("\n".join(SETUP) + "\n")
-    engine.stdin.flush()
+    engine = Engine([sys.argv[1]])
+    engine.send(*SETUP)
     time.sleep(0.5)  # let the set-up lines be read before the clock starts
     started = time.monotonic()
-    engine.stdin.write(MOVE + "\n")
-    engine.stdin.flush()
-    lines = []
-    for line in engine.stdout:
-        lines.append(line.rstrip("\n"))
-        if line.startswith("eval score"):
-            break
+    engine.send(MOVE)
+    lines = engine.until(lambda line: line.startswith("eval score"), REPLY_TIMEOUT)
     elapsed_ms = (time.monotonic() - started) * 1000
-    engine.stdin.write("quit\n")
-    engine.stdin.flush()
-    engine.wait(10)
+    engine.close(wait=10)
 
-    iterations = [m for m in map(ITERATION.match, lines) if m]
+    iterations = [found for found in map(thinking_line, lines) if found]
     failures = []
     moves = [line for line in lines if line.startswith("move ")]
     if not moves or not lines[-1].startswith("eval score = "):
@@ -47,11 +42,11 @@ def main():
     else:
         # The last line is the last finished iteration's, unless the abandoned
         # iteration printed fail-high lines: then it is the last of the depth before.
-        deepest = int(iterations[-1].group(1))
-        before = [m for m in iterations if int(m.group(1)) == deepest - 1]
+        deepest = iterations[-1].depth
+        before = [found for found in iterations if found.depth == deepest - 1]
         finished = [iterations[-1]] + before[-1:]
         played = (moves[-1][len("move "):], lines[-1][len("eval score = "):])
-        if played not in [(m.group(3), m.group(2)) for m in finished]:
+        if played not in [(found.pv, str(found.score)) for found in finished]:
             failures.append("played %s with %s; no finished iteration ends so" % (moves[-1], lines[-1]))
     if elapsed_ms > SHARE_MS + SLACK_MS:
         failures.append("the move took %.0f ms, the share is %.0f ms" % (elapsed_ms, SHARE_MS))
@@ -60,7 +55,7 @@ def main():
     print("\n".join("    " + line for line in lines[-6:]))
     if not failures:
         print("PASS: move after %.0f ms (share %.0f ms, budget 5010 ms), last depth %s" %
-              (elapsed_ms, SHARE_MS, iterations[-1].group(1)))
+              (elapsed_ms, SHARE_MS, iterations[-1].depth))
     return 1 if failures else 0
 
 

@@ -16,9 +16,13 @@ Run as: python3 memory_limit.test.py ENGINE ARCH (in a scratch directory).
 Skipped (77) under AddressSanitizer, whose shadow memory needs the address
 space the limit takes away.
 """
+import os
 import resource
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from engine_io import Engine  # noqa: E402
 
 ENGINE = sys.argv[1]
 LINES = ["xboard", "memory 128", "memory 256", "memory 1", "time 100000", "sd 2", "new", "go", "quit"]
@@ -28,16 +32,13 @@ EXPECTED = ["# memory 256 MB cannot be used; the table keeps 128 MB (4194304 ent
 
 def address_space_kb():
     """VmSize of the engine once it has started and answered "xboard"."""
-    engine = subprocess.Popen([ENGINE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    engine.stdin.write("xboard\n")
-    engine.stdin.flush()
-    while "feature done=0" not in engine.stdout.readline():
-        pass
-    with open("/proc/%d/status" % engine.pid) as status:
+    engine = Engine([ENGINE])
+    engine.send("xboard")
+    if not any("feature done=0" in line for line in engine.until(lambda line: "feature done=0" in line, 60)):
+        raise RuntimeError("no answer to xboard")
+    with open("/proc/%d/status" % engine.proc.pid) as status:
         size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
-    engine.stdin.write("quit\n")
-    engine.stdin.flush()
-    engine.wait(10)
+    engine.close(wait=10)
     return size
 
 

@@ -21,19 +21,25 @@ when
 - xboard accepted every feature our engine announced, and rejected none;
 - in the book match, each of our engines played a move from its book.
 
-Needs the Debian packages xboard, xvfb and fairymax; they are installed here
-when missing and apt-get can be run, otherwise the test is skipped (77).
+fairymax is started under setarch -R (xboard_harness.engine_argv says why).
+If it still crashes, the harness says so on a line of its own ("the opponent
+crashed: ...") and plays that game again, up to xboard_harness.REPLAYS
+times; the match fails when our engine crashes, or when fairymax crashes in
+every try of one game. Checks of xboard's exit status, its messages and the
+complaints in its debug log skip a run that a crash cut short; its finished
+games, and what our engine said in it, are checked as any other.
+
+Needs the Debian packages xboard, xvfb, fairymax and util-linux (tools/setup.sh
+test installs them); skipped (77) when one is missing.
 """
 
 import os
 import re
-import signal
 import sys
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, Display, ending, ensure_packages,  # noqa: E402
-                            exchange, game_fault, move_shares, parse_pgn, read_lines, run_match)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, exchange, game_fault,  # noqa: E402
+                            move_shares, play_match, read_lines, with_display)
 
 ENGINE = os.path.abspath(sys.argv[1])
 ARCH = sys.argv[2]
@@ -79,28 +85,38 @@ def opponent_flag(tags, text, opponent):
     return tags.get(flagged, "").startswith(opponent)
 
 
-def check_match(name, status, pgn, log_path, out, ours, book, opponent):
-    log = read_lines(log_path)
-    already = len(failures)
-    opponent_flags = 0
-
-    if status in (124, 137):
+def check_run(name, run, opponent_flags):
+    """xboard's exit status, its messages and the debug log of a run that no
+    crash cut short."""
+    if run.status in (124, 137):
         fail("%s: xboard did not finish the match within %d s (an engine stopped answering?)" % (name, MATCH_LIMIT))
-    elif status != 0:
-        fail("%s: xboard exited with status %d" % (name, status))
+    elif run.status != 0:
+        fail("%s: xboard exited with status %d" % (name, run.status))
 
     # xboard's own messages: only the final score, over all the games.
     scores = []
-    for line in read_lines(out):
+    for line in read_lines(run.out):
         m = FINAL_SCORE.match(line)
         if m:
             scores.append(sum(int(n) for n in m.groups()))
         elif line.startswith("xboard:") or BAD_LOG.search(line):
             fail("%s: xboard said: %s" % (name, line))
-    if scores != [GAMES]:
-        fail("%s: no final score over %d games from xboard" % (name, GAMES), read_lines(out))
+    if scores != [run.games]:
+        fail("%s: no final score over %d games from xboard" % (name, run.games), read_lines(run.out))
 
-    games = parse_pgn(pgn)
+    # The log: nothing refused, no engine gone, no flag fallen.
+    bad = [line for line in read_lines(run.log)
+           if BAD_LOG.search(line) and not (opponent_flags and WINS_ON_TIME.search(line))]
+    if bad:
+        fail("%s: in the debug log:" % name, bad[:8])
+
+
+def check_match(name, runs, games, faults, ours, book, opponent):
+    already = len(failures)
+    opponent_flags = 0
+    for fault in faults:
+        fail("%s: %s" % (name, fault))
+
     if len(games) != GAMES:
         fail("%s: %d games in the PGN, expected %d" % (name, len(games), GAMES))
     for number, (tags, text) in enumerate(games, 1):
@@ -114,40 +130,43 @@ def check_match(name, status, pgn, log_path, out, ours, book, opponent):
         else:
             print("PASS %s: %s" % (label, text[text.rindex("{"):]))
 
-    # The log: nothing refused, no engine gone, no flag fallen.
-    bad = [line for line in log if BAD_LOG.search(line) and not (opponent_flags and WINS_ON_TIME.search(line))]
-    if bad:
-        fail("%s: in the debug log:" % name, bad[:8])
+    for run in runs:
+        if not run.crashes:
+            check_run(name, run, opponent_flags)
 
     # Features: each one our engine announced is accepted, none rejected; and
     # our engine answers no command with an error. Only lines that begin with
     # "feature" count, as for xboard: the engine's first one follows its "> "
     # prompt ("> feature done=0"), so xboard never takes that done=0, and it
     # gets done=1 at once after it.
-    for side in ours:
-        announced, accepted, rejected = set(), set(), set()
-        for direction, _, text in exchange(log, {side}):
-            if direction == "<" and text.startswith("feature "):
-                announced.update(re.findall(r'(\w+)=(?:"[^"]*"|\S+)', text))
-            elif direction == ">" and text.startswith("accepted "):
-                accepted.add(text.split()[1])
-            elif direction == ">" and text.startswith("rejected "):
-                rejected.add(text.split()[1])
-            elif direction == "<" and re.match(r"(Error|Illegal move|tellusererror)", text):
-                fail("%s: %s engine said: %s" % (name, side, text))
-        if not FEATURES <= announced:
-            fail("%s: %s engine never announced %s" % (name, side, " ".join(sorted(FEATURES - announced))))
-        if announced - accepted:
-            fail("%s: xboard did not accept %s from the %s engine" % (name, " ".join(sorted(announced - accepted)), side))
-        if rejected:
-            fail("%s: xboard rejected %s from the %s engine" % (name, " ".join(sorted(rejected)), side))
-        if FEATURES <= announced and not announced - accepted and not rejected:
-            print("PASS %s: xboard accepted every feature of the %s engine: %s" % (name, side, " ".join(sorted(announced))))
+    for run in runs:
+        log = read_lines(run.log)
+        for side in ours:
+            announced, accepted, rejected = set(), set(), set()
+            for direction, _, text in exchange(log, {side}):
+                if direction == "<" and text.startswith("feature "):
+                    announced.update(re.findall(r'(\w+)=(?:"[^"]*"|\S+)', text))
+                elif direction == ">" and text.startswith("accepted "):
+                    accepted.add(text.split()[1])
+                elif direction == ">" and text.startswith("rejected "):
+                    rejected.add(text.split()[1])
+                elif direction == "<" and re.match(r"(Error|Illegal move|tellusererror)", text):
+                    fail("%s: %s engine said: %s" % (name, side, text))
+            if not FEATURES <= announced:
+                fail("%s: %s engine never announced %s" % (name, side, " ".join(sorted(FEATURES - announced))))
+            if announced - accepted:
+                fail("%s: xboard did not accept %s from the %s engine" %
+                     (name, " ".join(sorted(announced - accepted)), side))
+            if rejected:
+                fail("%s: xboard rejected %s from the %s engine" % (name, " ".join(sorted(rejected)), side))
+            if FEATURES <= announced and not announced - accepted and not rejected:
+                print("PASS %s: xboard accepted every feature of the %s engine: %s" %
+                      (name, side, " ".join(sorted(announced))))
 
     # How close to its flag our engine came: the largest share of its
     # remaining clock that one move took (information, not a check).
     for side in ours:
-        shares = move_shares(log, side)
+        shares = [share for run in runs for share in move_shares(read_lines(run.log), side)]
         if shares:
             took, clock, share = max(shares, key=lambda s: s[2])
             print("   %s engine: %d moves, the largest took %d ms of %d ms left (%.1f%%)" %
@@ -156,21 +175,38 @@ def check_match(name, status, pgn, log_path, out, ours, book, opponent):
     # The book: a "# Bookmove:move M" line, and M is the engine's next move.
     if book:
         for side in ours:
-            lines = [text for direction, _, text in exchange(log, {side}) if direction == "<"]
             played = []
-            for i, line in enumerate(lines):
-                if line.startswith("# Bookmove:move "):
-                    move = next((m for m in lines[i + 1:] if m.startswith("move ")), None)
-                    if move == line[len("# Bookmove:"):]:
-                        played.append(move)
+            for run in runs:
+                lines = [text for direction, _, text in exchange(read_lines(run.log), {side}) if direction == "<"]
+                for i, line in enumerate(lines):
+                    if line.startswith("# Bookmove:move "):
+                        move = next((m for m in lines[i + 1:] if m.startswith("move ")), None)
+                        if move == line[len("# Bookmove:"):]:
+                            played.append(move)
             if played:
                 print("PASS %s: the %s engine played %d moves from its book.bin" % (name, side, len(played)))
             else:
                 fail("%s: the %s engine played no move from its book.bin" % (name, side))
 
     if len(failures) > already:
-        print("the last lines of %s:" % log_path)
-        print("\n".join("    " + line for line in log[-30:]))
+        for run in runs:
+            print("the last lines of %s:" % run.log)
+            print("\n".join("    " + line for line in read_lines(run.log)[-30:]))
+
+
+def play_matches(display):
+    matches = [
+        ("fairymax", ENGINE, FAIRYMAX, ["first"], False, "Fairy-Max"),
+        ("builds", ENGINE, OTHER, ["first", "second"], True, None),
+    ]
+    for name, first, second, ours, book, opponent in matches:
+        print("== %s: %s against %s%s" % (name, first, second, ", book.bin for both" if book else ""))
+        books = {"first": BOOK, "second": BOOK} if book else {}
+        runs, games, faults = play_match(display, name, first, second, GAMES, TIME_CONTROL, MATCH_LIMIT, ours, books)
+        for run in runs:
+            print("   xboard status %d after %.0f s; files in %s" % (run.status, run.seconds, os.path.dirname(run.pgn)))
+        check_match(name, runs, games, faults, ours, book, opponent)
+    return 1 if failures else 0
 
 
 def main():
@@ -181,32 +217,8 @@ def main():
     if not os.path.isfile(BOOK):
         fail("no book at " + BOOK)
         return 1
-    ensure_packages()
-
-    display = Display()
-    try:
-        display.start()
-        matches = [
-            ("fairymax", ENGINE, FAIRYMAX, ["first"], False, "Fairy-Max"),
-            ("builds", ENGINE, OTHER, ["first", "second"], True, None),
-        ]
-        for name, first, second, ours, book, opponent in matches:
-            print("== %s: %s against %s%s" % (name, first, second, ", book.bin for both" if book else ""))
-            started = time.time()
-            books = {"first": BOOK, "second": BOOK} if book else {}
-            status, pgn, log, out = run_match(display, name, first, second, GAMES, TIME_CONTROL, MATCH_LIMIT, books)
-            print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started, os.path.abspath(name)))
-            check_match(name, status, pgn, log, out, ours, book, opponent)
-    finally:
-        display.close()
-    return 1 if failures else 0
-
-
-def stop(signum, frame):
-    raise SystemExit(128 + signum)
+    return with_display(play_matches)
 
 
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, stop)
     sys.exit(main())

@@ -1,20 +1,30 @@
 """Running the real xboard without a window, and reading what it leaves.
 
-Shared by the xboard match test (tests/xboard/matches.test.py) and the match
-script (bench/match.py):
+Shared by the xboard match test (tests/xboard/matches.test.py), the test of
+this harness (tests/xboard/harness.test.py), the match script
+(bench/match.py) and, for engine_argv(), bench/side_by_side.py:
 
-- ensure_packages(): installs xboard, xvfb and fairymax when missing and
-  apt-get can be run as root; exits 77 (skip) otherwise;
+- missing_packages(): the Debian packages of the programs below that are not
+  installed (tools/packages/test.txt lists them; tools/setup.sh test
+  installs them);
+- engine_argv(): the command line that starts an engine, the one place that
+  knows how each peer must be started;
 - Display: an Xvfb server on a free display, stopped by its own pid;
-- run_match(): one xboard match between two engines in a directory of its
-  own (own HOME, working directories, PGN, debug log, xboard's output);
+  with_display(): the frame of a test that plays matches on one;
+- run_match(): one xboard run of a match between two engines in a directory
+  of its own (own HOME, working directories, PGN, debug log, xboard's
+  output), each engine watched by engine_watch.py, which records a crash;
+- play_match(): a whole match in runs of run_match(), a game in which a peer
+  crashed played again;
 - parse_pgn(), exchange(), game_fault(), move_shares(): the games, the
   engine exchange of the debug log, how a game ended, and how much of its
   remaining clock each move of an engine used.
 """
+import collections
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -22,7 +32,11 @@ import time
 XBOARD = "/usr/games/xboard"
 XVFB = "/usr/bin/Xvfb"
 FAIRYMAX = "/usr/games/fairymax"
-PACKAGES = {XBOARD: "xboard", XVFB: "xvfb", FAIRYMAX: "fairymax"}
+SETARCH = "/usr/bin/setarch"
+PACKAGES = {XBOARD: "xboard", XVFB: "xvfb", FAIRYMAX: "fairymax", SETARCH: "util-linux"}
+WATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "engine_watch.py")
+# How many times one game is played again after a peer crashed in it.
+REPLAYS = 3
 
 # The last comment of a game names how it ended. Any of these words means it
 # did not end by the rules or by xboard's adjudication.
@@ -39,25 +53,28 @@ FINAL_SCORE = re.compile(r"^xboard: Match .* final score (\d+)-(\d+)-(\d+)$")
 # "<ms> >first : text" (to the engine) or "<ms> <first : text" (from it).
 LOG_LINE = re.compile(r"^(\d+) ([<>])(first |second): ?(.*)$")
 
+# One xboard run: its exit status, the files it left, the games it was asked
+# to play, its seconds, and the crashes engine_watch.py recorded, as (side,
+# signal name, games finished in this run before the crash).
+Run = collections.namedtuple("Run", "status pgn log out games seconds crashes")
 
-def ensure_packages():
-    """Installs what is missing when it can; says why and skips otherwise."""
-    missing = sorted({PACKAGES[p] for p in PACKAGES if not os.access(p, os.X_OK)})
-    if not missing:
-        return
-    print("missing Debian packages:", " ".join(missing))
-    if os.geteuid() != 0 or not shutil.which("apt-get"):
-        print("SKIP: cannot install them here (needs apt-get as root); tools/setup.sh test installs them")
-        sys.exit(77)
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    for command in (["apt-get", "update", "-q"], ["apt-get", "install", "-y", "-q", "--no-install-recommends"] + missing):
-        if subprocess.run(command, env=env).returncode != 0:
-            print("SKIP: installing", " ".join(missing), "failed")
-            sys.exit(77)
-    still = [PACKAGES[p] for p in PACKAGES if not os.access(p, os.X_OK)]
-    if still:
-        print("SKIP: installed, yet not found:", " ".join(still))
-        sys.exit(77)
+
+def missing_packages():
+    """The Debian packages of the programs a match needs that are not installed."""
+    return sorted({PACKAGES[p] for p in PACKAGES if not os.access(p, os.X_OK)})
+
+
+def engine_argv(words):
+    """The command line that starts the engine whose command is words (a list)."""
+    if os.path.basename(words[0]) == "fairymax":
+        # fairymax 5.0b crashes at random under address-space randomisation
+        # on the machines this project runs on (AMD EPYC, Linux 6.18): fed
+        # "xboard", "protover 2", "new", "force", "usermove b1c3", "go", it
+        # died of a segmentation fault in 5 of 8 starts, and in none of 8
+        # under setarch -R (util-linux), which turns the randomisation off
+        # for that one process.
+        return [SETARCH, "-R"] + list(words)
+    return list(words)
 
 
 class Display:
@@ -103,12 +120,7 @@ class Display:
     @staticmethod
     def _stop(proc):
         if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+            stop(proc, 5)
 
     def close(self):
         if self.proc is not None:
@@ -118,14 +130,41 @@ class Display:
             self.log.close()
 
 
+def with_display(play):
+    """The frame of a match test: returns 77 (skip) when a package is
+    missing; otherwise turns SIGTERM, SIGINT and SIGHUP into SystemExit (so
+    that xboard and the display are stopped on the way out), starts a
+    Display and returns play(display)."""
+    missing = missing_packages()
+    if missing:
+        print("SKIP: missing Debian packages %s (tools/setup.sh test installs them)" % " ".join(missing))
+        return 77
+
+    def leave(signum, frame):
+        raise SystemExit(128 + signum)
+
+    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(s, leave)
+    display = Display()
+    try:
+        display.start()
+        return play(display)
+    finally:
+        display.close()
+
+
 def run_match(display, top, first, second, games, control, limit, books=(), extra=()):
     """Runs one xboard match of `games` games in directory top (made afresh)
-    and returns (xboard's exit status, PGN path, debug log path, output path).
+    and returns its Run.
 
-    first and second are engine commands; control the xboard time-control
-    options; limit the seconds after which the match is ended (status 124);
-    books maps "first"/"second" to a book.bin copied into that engine's
-    working directory; extra holds further xboard options (openings)."""
+    first and second are engine commands (words parted by spaces), each
+    started through engine_argv() under engine_watch.py; control the xboard
+    time-control options; limit the seconds after which the match is ended
+    (status 124); books maps "first"/"second" to a book.bin copied into that
+    engine's working directory; extra holds further xboard options
+    (openings, colours). When engine_watch.py records a crash, the run is
+    ended at once: xboard may not notice that an engine died, and would wait
+    for it until the limit."""
     top = os.path.abspath(top)
     shutil.rmtree(top, ignore_errors=True)
     dirs = {d: os.path.join(top, d) for d in ("home", "first", "second")}
@@ -133,14 +172,18 @@ def run_match(display, top, first, second, games, control, limit, books=(), extr
         os.makedirs(d)
     for side, book in dict(books).items():
         shutil.copyfile(book, os.path.join(dirs[side], "book.bin"))
-    pgn, log, out = (os.path.join(top, f) for f in ("games.pgn", "xb.log", "xboard.out"))
+    pgn, log, out, record = (os.path.join(top, f) for f in ("games.pgn", "xb.log", "xboard.out", "crashes"))
+    watched = {}
+    for side, command in (("first", first), ("second", second)):
+        words = [sys.executable, WATCH, record, pgn, side] + engine_argv(command.split())
+        watched[side] = " ".join(words)
     env = {k: v for k, v in os.environ.items() if not k.startswith(("LANG", "LC_", "XAUTHORITY"))}
     # Own HOME (xboard reads and writes ~/.xboardrc), English messages, and
     # /usr/games on PATH for the polyglot adapter of UCI engines.
     env.update(HOME=dirs["home"], DISPLAY=":%d" % display.number, LC_ALL="C",
                PATH=env.get("PATH", "/usr/bin:/bin") + ":/usr/games")
     command = ["timeout", "-k", "10", str(int(limit)), XBOARD,
-               "-fcp", first, "-fd", dirs["first"], "-scp", second, "-sd", dirs["second"],
+               "-fcp", watched["first"], "-fd", dirs["first"], "-scp", watched["second"], "-sd", dirs["second"],
                "-mg", str(games)] + list(control) + [
                "-sgf", pgn, "-xexit", "-noGUI", "-debug", "-nameOfDebugFile", log,
                # Without it xboard never ends an engine game on the clock.
@@ -150,20 +193,94 @@ def run_match(display, top, first, second, games, control, limit, books=(), extr
                # a game ended finishes within this pause, before the next game.
                "-matchPause", "1000",
                "-ponderNextMove", "false"] + list(extra)
+    started = time.time()
     with open(out, "w") as sink:
         proc = subprocess.Popen(command, cwd=top, env=env, stdin=subprocess.DEVNULL,
                                 stdout=sink, stderr=subprocess.STDOUT)
         try:
-            status = proc.wait()
+            while True:
+                try:
+                    status = proc.wait(0.2)
+                    break
+                except subprocess.TimeoutExpired:
+                    if read_crashes(record):
+                        stop(proc, 20)
+                        status = proc.returncode
+                        break
         except BaseException:
             # timeout passes the signal on to xboard, which ends its engines.
-            proc.terminate()
-            try:
-                proc.wait(20)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+            stop(proc, 20)
             raise
-    return status, pgn, log, out
+    return Run(status, pgn, log, out, games, time.time() - started, read_crashes(record))
+
+
+def stop(proc, seconds):
+    """Ends a process we started: SIGTERM, then SIGKILL after `seconds`."""
+    proc.terminate()
+    try:
+        proc.wait(seconds)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def read_crashes(record):
+    """The (side, signal name, games finished before) lines of engine_watch.py."""
+    crashes = []
+    for line in read_lines(record):
+        words = line.split()
+        if len(words) == 3 and words[2].isdigit():
+            crashes.append((words[0], words[1], int(words[2])))
+    return crashes
+
+
+def play_match(display, top, first, second, games, control, limit, ours, books=(), extra=()):
+    """Plays a match of `games` games between the engine commands first and
+    second (the first engine has White in the odd games), as run_match()
+    runs in top, then top.replay1, top.replay2, ...
+
+    A crash of a peer, an engine whose side ("first", "second") is not in
+    ours, is reported on a line of its own ("the opponent crashed: ...")
+    and the game it crashed in is played again: a new run starts from that
+    game, with its colours, and plays the rest of the match. One game is
+    played again at most REPLAYS times.
+
+    Returns (runs, games, faults): every Run, the (tags, text) of each game
+    that counts in the order of the match, and the crashes that fail the
+    match: one of our engines, or a peer that crashed in the same game in
+    every try."""
+    runs, kept, faults = [], [], []
+    commands = {"first": first, "second": second}
+    tries = collections.Counter()
+    while len(kept) < games and not faults and len(runs) < games * (REPLAYS + 1):
+        start = len(kept) + 1
+        where = top if not runs else "%s.replay%d" % (top, len(runs))
+        # xboard alternates the colours from the first game of each run.
+        colours = ["-firstPlaysBlack", "true"] if start % 2 == 0 else []
+        run = run_match(display, where, first, second, games - len(kept), control, limit, books,
+                        list(extra) + colours)
+        runs.append(run)
+        played = parse_pgn(run.pgn)
+        if not run.crashes:
+            kept += played
+            break
+        kept += played[:min(done for _, _, done in run.crashes)]
+        for side, signal_name, done in run.crashes:
+            what = "the %s engine (%s) died of %s in game %d" % (side, commands[side], signal_name, start + done)
+            if side in ours:
+                faults.append("our engine crashed: " + what)
+                continue
+            print("the opponent crashed: %s" % what, flush=True)
+            if start + done > games:
+                continue
+            tries[start + done] += 1
+            if tries[start + done] > REPLAYS:
+                faults.append("the opponent %s keeps crashing: it died in game %d in each of its %d tries" %
+                              (commands[side], start + done, tries[start + done]))
+            else:
+                print("game %d is played again (%d of at most %d)" % (start + done, tries[start + done], REPLAYS),
+                      flush=True)
+    return runs, kept, faults
 
 
 def read_lines(path):

@@ -1,0 +1,144 @@
+"""Talking to an xboard engine over its standard input and output, and reading
+what it prints. Shared by the tests (tests/) and the benchmarks (bench/):
+
+- Engine: a running engine; lines go in one at a time, lines come out on a
+  queue read by a thread of its own;
+- THINKING, thinking_line(), last_thinking(): this engine's thinking line,
+  "depth score centiseconds nodes move" (the protocol transcripts use the
+  same pattern as {thinking}), and the fields of an xboard thinking line of
+  any engine;
+- fixed_depth_script(), fixed_depth_search(): the fixed-depth search of the
+  benchmark positions (tools/fixed-depth-script.sh writes its script) and
+  the last iteration of each of its searches.
+"""
+import collections
+import os
+import queue
+import re
+import subprocess
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXED_DEPTH_SCRIPT = os.path.join(HERE, "fixed-depth-script.sh")
+
+# A move in coordinate notation, and this engine's thinking line: depth,
+# score, centiseconds, nodes and the move (groups 1 to 5).
+MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
+THINKING = r"(\d+) (-?\d+) (\d+) (\d+) (%s)" % MOVE
+THINKING_LINE = re.compile(THINKING)
+
+Thinking = collections.namedtuple("Thinking", "depth score centiseconds nodes pv")
+
+
+def thinking_line(line, ours=True):
+    """The Thinking of one line, or None. ours: this engine's line exactly
+    (the pv one move); otherwise any xboard thinking line: four whole
+    numbers (a sign allowed), then the principal variation."""
+    if ours:
+        m = THINKING_LINE.fullmatch(line)
+        return m and Thinking(int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4)), m.group(5))
+    parts = line.split()
+    if len(parts) >= 4 and all(p.lstrip("+-").isdigit() for p in parts[:4]):
+        return Thinking(*(int(p) for p in parts[:4]), " ".join(parts[4:]))
+    return None
+
+
+def last_thinking(lines, ours=True, timed=False):
+    """The Thinking of the last thinking line among lines, or None; timed:
+    the last one that reports some time spent."""
+    for line in reversed(lines):
+        found = thinking_line(line, ours)
+        if found and (found.centiseconds > 0 or not timed):
+            return found
+    return None
+
+
+class Engine:
+    """A running engine: lines go in one at a time, lines come out on a queue
+    (None once its output has ended). Output is read as latin-1, one
+    character per byte."""
+
+    def __init__(self, argv, workdir=None):
+        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, cwd=workdir, bufsize=0)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            self.lines.put(raw.decode("latin-1").rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, *lines, pause=0.0):
+        """Writes each line, then waits `pause` seconds."""
+        for line in lines:
+            self.proc.stdin.write((line + "\n").encode("latin-1"))
+            self.proc.stdin.flush()
+            time.sleep(pause)
+
+    def line(self, timeout):
+        """The next line; None when the output has ended; queue.Empty when
+        none came within timeout seconds."""
+        return self.lines.get(timeout=timeout)
+
+    def until(self, done, timeout):
+        """Lines up to and including the first one for which done() is true;
+        fewer when the output ends or the time runs out first."""
+        seen, deadline = [], time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.01, deadline - time.monotonic()))
+            except queue.Empty:
+                return seen
+            if line is None:
+                return seen
+            seen.append(line)
+            if done(line):
+                return seen
+
+    def close(self, quit_line="quit", wait=2):
+        """Sends quit_line and returns the exit status, killing the engine
+        when it has not ended within wait seconds."""
+        try:
+            self.send(quit_line)
+            return self.proc.wait(timeout=wait)
+        except (OSError, subprocess.TimeoutExpired):
+            self.proc.kill()
+            return self.proc.wait()
+
+
+def fixed_depth_script(depth=None):
+    """The lines of the fixed-depth search (tools/fixed-depth-script.sh): each
+    position at its own depth, or all at depth."""
+    command = ["sh", FIXED_DEPTH_SCRIPT] + ([str(depth)] if depth is not None else [])
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout.splitlines()
+
+
+def script_positions(script):
+    """(depth, FEN) of each search of a fixed-depth script."""
+    fens = [line[len("setboard "):] for line in script if line.startswith("setboard ")]
+    depths = [int(line.split()[1]) for line in script if line.startswith("sd ")]
+    return list(zip(depths, fens))
+
+
+def fixed_depth_search(exe, workdir):
+    """Runs the fixed-depth search in one engine process in workdir. Returns
+    ((depth, FEN) of each position, the last Thinking of each search that
+    ended with a move, in order, and the process's wall seconds)."""
+    script = fixed_depth_script()
+    start = time.monotonic()
+    out = subprocess.run([exe], input="\n".join(script) + "\n", capture_output=True, text=True,
+                         cwd=workdir, check=True).stdout
+    wall = time.monotonic() - start
+    # Each search ends with the engine's "move" line.
+    results, block = [], []
+    for line in out.splitlines():
+        block.append(line)
+        if line.startswith("move "):
+            found = last_thinking(block)
+            if found is None:
+                raise RuntimeError("no thinking line before " + line)
+            results.append(found)
+            block = []
+    return script_positions(script), results, wall
