@@ -1,10 +1,16 @@
 """The search's signature: the fixed-depth benchmark positions
 (search_positions.txt beside this file) must total the node count recorded
-in signature.txt beside it, in this engine as in the other.
+in signature.txt beside it, in this engine as in the other. The same
+positions searched in the UCI mode ("go depth N" after "ucinewgame" and
+"position fen") give each the same nodes and move as "sd N" in the xboard
+mode, and "ENGINE bench" (the engine's own copy of the positions) prints the
+same total.
 
 Run as: python3 signature.test.py ENGINE ARCH (in a scratch directory).
 """
 import os
+import re
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,7 +33,35 @@ def main():
     if nodes != expected:
         print("FAIL: total nodes %d, signature %d" % (nodes, expected))
         return 1
-    print("PASS: total nodes %d" % nodes)
+    failures = []
+    script = []
+    for depth, fen in positions:
+        script += ["ucinewgame", "position fen " + fen, "go depth %d" % depth]
+    out = subprocess.run([sys.argv[1]], input="uci\n" + "\n".join(script) + "\n", capture_output=True, text=True,
+                         cwd=os.getcwd(), check=True).stdout.splitlines()
+    searches, infos = [], []
+    for line in out:
+        if line.startswith("info depth "):
+            infos.append(line)
+        elif line.startswith("bestmove "):
+            last = infos[-1].split() if infos else []
+            searches.append((int(last[last.index("nodes") + 1]) if last else 0, line.split()[1]))
+            infos = []
+    xboard = [(found.nodes, found.pv) for found in results]
+    for (depth, fen), ours, uci in zip(positions, xboard, searches):
+        if ours != uci:
+            failures.append("%s at depth %d: sd gives %d nodes and %s, go depth %d nodes and %s" %
+                            ((fen, depth) + ours + uci))
+    if len(searches) != len(positions):
+        failures.append("the UCI mode answered %d of %d positions" % (len(searches), len(positions)))
+    bench = subprocess.run([sys.argv[1], "bench"], capture_output=True, text=True, check=True).stdout
+    if not re.fullmatch(r"%d nodes \d+ nps\n" % expected, bench):
+        failures.append("bench printed %r, signature %d" % (bench, expected))
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        return 1
+    print("PASS: total nodes %d, the same in the UCI mode and from bench" % nodes)
     return 0
 
 
