@@ -19,6 +19,15 @@ constexpr int DigitValue(char c, int base) {
 // True when c is one of blanks.
 constexpr bool IsBlank(char c, std::string_view blanks) { return blanks.find(c) != std::string_view::npos; }
 
+// Drops the blanks and the sign before a number; true for a minus.
+bool TakeSign(std::string_view& t) {
+  SkipBlanks(t);
+  if (t.empty() || (t[0] != '+' && t[0] != '-')) return false;
+  const bool negative = t[0] == '-';
+  t.remove_prefix(1);
+  return negative;
+}
+
 }  // namespace
 
 void SkipBlanks(std::string_view& text, std::string_view blanks) {
@@ -44,12 +53,7 @@ bool TakeLiteral(std::string_view& text, std::string_view literal) {
 
 bool TakeInt(std::string_view& text, bool anyBase, int& value) {
   std::string_view t = text;
-  SkipBlanks(t);
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
+  const bool negative = TakeSign(t);
   int base = 10;
   if (anyBase && !t.empty() && t[0] == '0') {
     base = 8;
@@ -73,12 +77,7 @@ bool TakeInt(std::string_view& text, bool anyBase, int& value) {
 
 bool TakeDecimal(std::string_view& text, int64_t scale, int64_t& value) {
   std::string_view t = text;
-  SkipBlanks(t);
-  bool negative = false;
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-    negative = t[0] == '-';
-    t.remove_prefix(1);
-  }
+  const bool negative = TakeSign(t);
   constexpr int64_t CAP = 1'000'000'000'000'000;
   int64_t whole = 0, fraction = 0, unit = scale;
   bool digits = false;
