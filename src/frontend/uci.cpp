@@ -148,23 +148,26 @@ struct GoCommand {
 };
 
 // Reads the "go" parameters. The clock of the side to move gives the same
-// budget and emergency stop as "time" does in the xboard mode; "movetime" is
-// a fixed time a move, "nodes" an exact node limit, "depth" the deepest
-// iteration; "infinite", "ponder", or no limit at all: until "stop".
+// budget and emergency stop as "time" does in the xboard mode (a clock below
+// 0, as a GUI may send after a delay, counts as 0); "movetime" is a fixed time
+// a move, "nodes" an exact node limit, "depth" the deepest iteration, "mate M"
+// the depth of a mate in M; "infinite", "ponder", or no limit at all: until
+// "stop". Unknown words and the numbers after them are passed over.
 GoCommand ReadGo(std::string_view rest) {
   GoCommand go;
-  int64_t clock[2] = {-1, -1}, increment[2] = {0, 0};
-  bool limited = false;
+  int64_t clock[2] = {0, 0}, increment[2] = {0, 0};
+  bool clocked[2] = {false, false}, limited = false;
   for (std::string_view word = TakeWord(rest); !word.empty(); word = TakeWord(rest)) {
     int64_t value = 0;
     const bool number = word != "infinite" && word != "ponder" && word != "searchmoves" && TakeDecimal(rest, 1, value);
-    if (word == "wtime" && number) clock[WHITE] = value;
-    else if (word == "btime" && number) clock[BLACK] = value;
+    if (word == "wtime" && number) clock[WHITE] = value, clocked[WHITE] = true;
+    else if (word == "btime" && number) clock[BLACK] = value, clocked[BLACK] = true;
     else if (word == "winc" && number) increment[WHITE] = value;
     else if (word == "binc" && number) increment[BLACK] = value;
     else if (word == "movetime" && number) go.timing.fixedMs = std::max<int64_t>(0, value);
     else if (word == "depth" && number) go.depth = int(std::clamp<int64_t>(value, 0, INT32_MAX));
     else if (word == "nodes" && number) go.timing.nodes = std::max<int64_t>(1, value);
+    else if (word == "mate" && number) go.depth = int(std::clamp<int64_t>(2 * value, 1, go.depth));
     else if (word == "infinite") go.endless = true;
     else if (word == "ponder") go.ponder = true;
     else if (word == "searchmoves") {
@@ -179,11 +182,12 @@ GoCommand ReadGo(std::string_view rest) {
       }
       continue;
     }
-    limited = limited || (number && word != "winc" && word != "binc" && word != "movestogo");
+    limited = limited || (number && (word == "wtime" || word == "btime" || word == "movetime" || word == "depth" ||
+                                     word == "nodes" || word == "mate"));
   }
   const int side = SideToMove;
-  if (clock[side] >= 0) {
-    const int centis = int(std::min<int64_t>(clock[side] / 10, INT32_MAX));
+  if (clocked[side]) {
+    const int centis = int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX));
     MoveTimeBudget = BudgetFromClock(centis, increment[side]);
     EmergencyLimitMs = EmergencyLimitFromClock(centis);
   } else {
