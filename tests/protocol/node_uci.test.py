@@ -116,6 +116,7 @@ def check(records):
         fail("steps %s, expected %s first" % (names, STEPS))
         return
 
+    already = len(failures)
     init = records[0]
     if not init.get("id", {}).get("name", "").startswith("Brenvar ") or not init["id"].get("author"):
         fail("init: id %s" % init.get("id"))
@@ -144,8 +145,9 @@ def check(records):
 
     for r in records[4:8]:
         check_search("%s %s" % (r["step"], json.dumps(r["go"])), r)
-    print("PASS init, isready, setoption, ucinewgame, go depth, go movetime, go infinite + stop: %s" %
-          " ".join("%s=%s" % (r["step"], r.get("bestmove", "")) for r in records[4:8]))
+    if len(failures) == already:
+        print("PASS init, isready, setoption, ucinewgame, go depth, go movetime, go infinite + stop: %s" %
+              " ".join("%s=%s" % (r["step"], r.get("bestmove", "")) for r in records[4:8]))
 
     game = [r for r in records if r["step"] == "game"]
     moves = []
