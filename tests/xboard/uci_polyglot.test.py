@@ -62,6 +62,8 @@ MATCH_LIMIT = 180
 # "<seconds> Engine->Adapter: bestmove e2e4" and the like.
 PG_LINE = re.compile(r"^[\d.]+ (Adapter->Engine|Engine->Adapter|GUI->Adapter|Adapter->GUI): ?(.*)$")
 WINS_ON_TIME = re.compile(r"\b(white|black) wins on time", re.I)
+# The moves of ours after which pondering must have been seen.
+PONDER_AFTER = 5
 
 failures = []
 
@@ -154,7 +156,9 @@ def check_traffic(name, path, pondering):
     if pending and not quit_sent:
         fail("%s: no bestmove for \"%s\"" % (name, pending[0][0]))
 
-    if pondering:
+    # Pondering needs a move of ours with its ponder move and fairymax's
+    # reply; a game that fairymax ended early may have had none.
+    if pondering and moves >= PONDER_AFTER:
         told = any(re.match(r"setoption name Ponder value true$", t, re.I) for t in sent)
         searched = any(t.startswith("go ") and "ponder" in t.split() for t in sent)
         answered = any(t in ("ponderhit", "stop") for t in sent)
@@ -195,6 +199,16 @@ def judge_game(name, tags, text, traffic_failed):
         fail("%s: %s" % (label, fault), [text[-300:]])
 
 
+def ours_won_match(out, side):
+    """True when xboard's final score gives the match's one game to our engine
+    (the score counts the first engine's wins, losses, draws)."""
+    for line in read_lines(out):
+        m = FINAL_SCORE.match(line)
+        if m:
+            return int(m.group(1 if side == "first" else 2)) == 1
+    return False
+
+
 def main():
     if not os.access(ENGINE, os.X_OK):
         fail("no engine at " + ENGINE)
@@ -224,6 +238,9 @@ def main():
             games = parse_pgn(pgn)
             for tags, text in games:
                 judge_game(name, tags, text, traffic_failed)
+                # A game that ended by the rules had moves of ours, each a bestmove.
+                if not moves and not game_fault(tags, text):
+                    fail("%s: no go/bestmove exchange in %s" % (name, pg_log))
             ours_gone = [line for line in read_lines(log) if BAD_LOG.search(line) and side in line
                          and not WINS_ON_TIME.search(line)]
             if ours_gone:
@@ -232,10 +249,10 @@ def main():
                 fail("%s: xboard did not finish the match within %d s" % (name, MATCH_LIMIT))
             elif status in (124, 137):
                 print("NOTE %s: xboard did not finish within %d s, with every go of ours answered" % (name, MATCH_LIMIT))
+            elif not games and ours_won_match(out, side) and not traffic_failed:
+                print("NOTE %s: no game in the PGN, and xboard gave it to our engine: fairymax failed (passed)" % name)
             elif not games:
                 fail("%s: no game in the PGN (xboard status %d)" % (name, status), read_lines(out)[-10:])
-            if not any(FINAL_SCORE.match(line) for line in read_lines(out)):
-                print("NOTE %s: no final score from xboard" % name)
             if len(failures) > already:
                 print("the last lines of %s:" % pg_log)
                 print("\n".join("    " + line for line in read_lines(pg_log)[-30:]))
