@@ -2,14 +2,34 @@
 # Installs the Debian packages a task needs, when they are missing.
 #
 #   tools/setup.sh build|test|bench
+#   tools/setup.sh npm DIR
 #
 # The package names come from tools/packages/<task>.txt, one a line ("#"
 # starts a comment); "test" and "bench" also install everything of "build". To need a
 # new package, add its name to the list.
+#
+# "npm" installs the npm packages of tools/packages/npm.txt under
+# DIR/node_modules (Node.js itself from the Debian packages of node.txt when
+# node or npm is missing); the tests that need them call it.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 task="${1:-build}"
+
+if [[ "$task" == npm ]]; then
+  dir="${2:?usage: $0 npm DIR}"
+  if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    mapfile -t debian < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages/node.txt")
+    sudo=()
+    if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+    echo "setup: installing ${debian[*]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${debian[@]}"
+  fi
+  mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages/npm.txt")
+  mkdir -p "$dir"
+  # Without the registry npm would retry for minutes; fail soon instead.
+  exec npm install --prefix "$dir" --no-audit --no-fund --no-save --fetch-retries=1 --fetch-timeout=30000 "${packages[@]}"
+fi
 case "$task" in
   build) lists=("$here/packages/build.txt") ;;
   test) lists=("$here/packages/build.txt" "$here/packages/test.txt") ;;
