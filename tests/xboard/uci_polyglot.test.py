@@ -35,11 +35,11 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 import chess_rules  # noqa: E402
 import xboard_harness  # noqa: E402
-from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, Display, ending, ensure_packages,  # noqa: E402
+from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, Display, ending, missing_packages,  # noqa: E402
                             game_fault, parse_pgn, read_lines, run_match)
 
 ENGINE = os.path.abspath(sys.argv[1])
@@ -47,7 +47,7 @@ ARCH = sys.argv[2]
 POLYGLOT = "/usr/games/polyglot"
 # fairymax crashes at random under address-space randomisation on some
 # machines; without it, it does not.
-OPPONENT = "setarch -R " + FAIRYMAX
+OPPONENT = FAIRYMAX  # run_match starts it under setarch -R
 
 # (name, xboard's time control, whether both engines ponder, our side): each
 # match is one game, and xboard's first engine plays white.
@@ -214,7 +214,10 @@ def main():
         fail("no engine at " + ENGINE)
         return 1
     xboard_harness.PACKAGES[POLYGLOT] = "polyglot"
-    ensure_packages()
+    missing = missing_packages()
+    if missing:
+        print("SKIP: missing Debian packages %s (tools/setup.sh test installs them)" % " ".join(missing))
+        return 77
 
     display = Display()
     try:
@@ -227,8 +230,9 @@ def main():
             print("== %s: %s through polyglot against fairymax, %s%s" %
                   (name, ENGINE, " ".join(control), ", pondering" if ponder else ""))
             started = time.time()
-            status, pgn, log, out = run_match(display, top, first, second, 1, control, MATCH_LIMIT,
-                                              extra=["-ponder"] if ponder else [])
+            run = run_match(display, top, first, second, 1, control, MATCH_LIMIT,
+                            extra=["-ponder"] if ponder else [])
+            status, pgn, log, out = run.status, run.pgn, run.log, run.out
             print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started, top))
             already = len(failures)
             moves = check_traffic(name, pg_log, ponder)
