@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""How late the engine's move comes after the moment it was due.
+"""How late the engine's move (or answer) comes after the moment it was due.
 
     bench/latency.py [--engines PATH ...] [--rounds N] [--st T,T,...]
 
-Three kinds of stop, each on the opening and middlegame positions of
+Four measures, each on the opening and middlegame positions of
 search_positions.txt, over the xboard protocol:
 
   st T       "st T" then "go": lateness is the time from "go" to "move"
@@ -14,12 +14,16 @@ search_positions.txt, over the xboard protocol:
   emergency  "level 0 0 30", "time 400": the budget (30 s of increment) lies
              far beyond a quarter of the 4 s clock, so the emergency stop
              ends the search 1000 ms after it began: lateness is the time
-             from "go" to "move" minus 1000 ms.
+             from "go" to "move" minus 1000 ms;
+  analysis   "analyze", then at a random moment a new position ("setboard"):
+             the time to the new search's header line (with the table
+             clear that every set-up does); then "exit" and
+             "ping": the time to "pong" (nothing else answers "exit").
 
 Times are taken in this process, from the write of the line to the read of
 the "move" reply, so they hold what a front end would see: the pipe, the
 scheduler and the engine. Each engine is run ROUNDS times over the positions;
-the table gives per engine and kind the number of moves, the median and the
+the table gives per engine and kind the number of answers, the median and the
 largest lateness in ms. The machine's load average is printed with it, and
 how late a thread of this process woke from sleeps of 5 ms meanwhile: on
 loaded cores that is the part of a move's lateness that the scheduler alone
@@ -155,6 +159,21 @@ def emergency(engine, fen):
     return 1000 * (stamp - sent) - EMERGENCY_MS
 
 
+def analysis(engine, fen, next_fen, rng, tag):
+    """(ms from a new position to its search's header, ms from "exit" to the pong after it)."""
+    set_up(engine, fen)
+    engine.send("analyze")
+    engine.wait_for("depth ")
+    time.sleep(rng.uniform(0.2, 1.0))
+    sent = engine.send("setboard " + next_fen)
+    stamp, _ = engine.wait_for("depth ")
+    restart = 1000 * (stamp - sent)
+    time.sleep(rng.uniform(0.2, 1.0))
+    sent = engine.send("exit", "ping %d" % tag)
+    stamp, _ = engine.wait_for("pong %d" % tag)
+    return restart, 1000 * (stamp - sent)
+
+
 def measure(path, rounds, times, rng):
     """{kind: [lateness in ms]} for one engine."""
     figures = {}
@@ -170,6 +189,10 @@ def measure(path, rounds, times, rng):
                 figures.setdefault("move now", []).append(move_now(engine, fen, rng))
             for fen in fens:
                 figures.setdefault("emergency", []).append(emergency(engine, fen))
+            for k, fen in enumerate(fens):
+                restart, leave = analysis(engine, fen, fens[(k + 1) % len(fens)], rng, 100 + k)
+                figures.setdefault("new pos.", []).append(restart)
+                figures.setdefault("exit", []).append(leave)
         finally:
             engine.close()
     return figures
@@ -205,7 +228,7 @@ def main():
     print("this process woke from 5 ms sleeps late by: median %.1f ms, 99th percentile %.1f ms, max %.1f ms (%d sleeps)"
           % (statistics.median(late), sorted(late)[int(len(late) * 0.99)], max(late), len(late)))
     print()
-    print("lateness of the move after its moment, in ms (negative: early)")
+    print("lateness of the move or answer after its moment, in ms (negative: early)")
     print("%-12s %-10s %6s %9s %9s %9s" % ("engine", "stop", "moves", "median", "max", "min"))
     for name, kind, n, median, largest, smallest in rows:
         print("%-12s %-10s %6d %9.1f %9.1f %9.1f" % (name, kind, n, median, largest, smallest))
