@@ -36,14 +36,14 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, XBOARD, Display,  # noqa: E402
-                            ending, ensure_packages, exchange, parse_pgn, read_lines, run_match)
+                            ending, exchange, missing_packages, parse_pgn, read_lines, run_match)
 
 ENGINE = os.path.abspath(sys.argv[1])
 ARCH = sys.argv[2]
 OUR_NAME = "Brenvar"
-OPPONENT = ("setarch -R " + FAIRYMAX) if shutil.which("setarch") else FAIRYMAX
+OPPONENT = FAIRYMAX  # run_match starts it under setarch -R
 
 GAMES = 2
 TIME_CONTROL = ["-tc", "0:15", "-inc", "0"]
@@ -270,14 +270,17 @@ def main():
     if not os.access(ENGINE, os.X_OK):
         fail("no engine at " + ENGINE)
         return 1
-    ensure_packages()
+    missing = missing_packages()
+    if missing:
+        print("SKIP: missing Debian packages %s (tools/setup.sh test installs them)" % " ".join(missing))
+        return 77
     display = Display()
     try:
         display.start()
         print("== ponder: %s against %s, both pondering" % (ENGINE, OPPONENT))
         started = time.time()
-        status, pgn, log, out = run_match(display, "ponder", ENGINE, OPPONENT, GAMES, TIME_CONTROL, MATCH_LIMIT,
-                                          extra=["-ponder"])
+        run = run_match(display, "ponder", ENGINE, OPPONENT, GAMES, TIME_CONTROL, MATCH_LIMIT, extra=["-ponder"])
+        status, pgn, log, out = run.status, run.pgn, run.log, run.out
         print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started,
                                                                os.path.abspath("ponder")))
         check_ponder_match(status, pgn, log, out)
