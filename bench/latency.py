@@ -8,7 +8,7 @@ search_positions.txt, over the xboard protocol:
 
   st T       "st T" then "go": lateness is the time from "go" to "move"
              minus T (negative: the move came early; the engine aims a margin
-             of min(T/20, 25 ms) short of T);
+             of min(T/10, 100 ms) short of T);
   move now   "st 1000", "go", and "?" sent at a random moment after the
              search started: lateness is the time from "?" to "move";
   emergency  "level 0 0 30", "time 400": the budget (30 s of increment) lies
@@ -39,6 +39,9 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from engine_io import fixed_depth_script, script_positions  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 GUARD_S = 120
@@ -50,13 +53,7 @@ EMERGENCY_MS = EMERGENCY_CLOCK_CS * 10 // 4
 def positions():
     """The FENs of the benchmark positions that a search cannot exhaust in a
     few seconds (the endgames can reach the depth limit and stop early)."""
-    fens = []
-    with open(os.path.join(HERE, "search_positions.txt")) as f:
-        for line in f:
-            line = line.strip()
-            if line and not line.startswith("#"):
-                fens.append(line.split(" ", 1)[1])
-    return fens[:8]
+    return [fen for _, fen in script_positions(fixed_depth_script())][:8]
 
 
 class Engine:
