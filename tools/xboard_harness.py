@@ -59,6 +59,18 @@ LOG_LINE = re.compile(r"^(\d+) ([<>])(first |second): ?(.*)$")
 Run = collections.namedtuple("Run", "status pgn log out games seconds crashes")
 
 
+# What a test found wrong, in the order found; fail() adds to it.
+failures = []
+
+
+def fail(what, detail=()):
+    """Records a failure and prints it, with its detail lines indented."""
+    failures.append(what)
+    print("FAIL:", what)
+    for line in detail:
+        print("    " + line)
+
+
 def missing_packages():
     """The Debian packages of the programs a match needs that are not installed."""
     return sorted({PACKAGES[p] for p in PACKAGES if not os.access(p, os.X_OK)})

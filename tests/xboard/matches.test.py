@@ -38,7 +38,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, exchange, game_fault,  # noqa: E402
+from xboard_harness import (fail, failures, BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, exchange, game_fault,  # noqa: E402
                             move_shares, play_match, read_lines, with_display)
 
 ENGINE = os.path.abspath(sys.argv[1])
@@ -61,17 +61,9 @@ MATCH_LIMIT = 180
 # Every feature our engine announces; xboard must accept each one.
 FEATURES = {"myname", "reuse", "setboard", "memory", "smp", "usermove", "san", "time", "debug", "ping", "nps", "done"}
 
-failures = []
 
 # "White wins on time" and the like: the other side's flag fell.
 WINS_ON_TIME = re.compile(r"\b(white|black) wins on time", re.I)
-
-
-def fail(what, detail=()):
-    failures.append(what)
-    print("FAIL:", what)
-    for line in detail:
-        print("    " + line)
 
 
 def opponent_flag(tags, text, opponent):

@@ -31,14 +31,13 @@ when missing and apt-get can be run, otherwise the test is skipped (77).
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, XBOARD, Display,  # noqa: E402
-                            ending, exchange, missing_packages, parse_pgn, read_lines, run_match)
+from xboard_harness import (fail, failures, CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, XBOARD,  # noqa: E402
+                            ending, exchange, parse_pgn, read_lines, run_match, with_display)
 
 ENGINE = os.path.abspath(sys.argv[1])
 ARCH = sys.argv[2]
@@ -64,14 +63,6 @@ HEADER = "depth score time nodes move"
 # xboard names the engine that went away: ours is always its first.
 EXITED = re.compile(r"(first|second) chess program.*exited unexpectedly|exited unexpectedly", re.I)
 
-failures = []
-
-
-def fail(what, detail=()):
-    failures.append(what)
-    print("FAIL:", what)
-    for line in detail:
-        print("    " + line)
 
 
 def note(what):
@@ -270,36 +261,25 @@ def main():
     if not os.access(ENGINE, os.X_OK):
         fail("no engine at " + ENGINE)
         return 1
-    missing = missing_packages()
-    if missing:
-        print("SKIP: missing Debian packages %s (tools/setup.sh test installs them)" % " ".join(missing))
-        return 77
-    display = Display()
-    try:
-        display.start()
-        print("== ponder: %s against %s, both pondering" % (ENGINE, OPPONENT))
-        started = time.time()
-        run = run_match(display, "ponder", ENGINE, OPPONENT, GAMES, TIME_CONTROL, MATCH_LIMIT, extra=["-ponder"])
-        status, pgn, log, out = run.status, run.pgn, run.log, run.out
-        print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started,
-                                                               os.path.abspath("ponder")))
-        check_ponder_match(status, pgn, log, out)
+    return with_display(play)
 
-        print("== analysis: %s analysing %s" % (ENGINE, ANALYSIS_GAME))
-        started = time.time()
-        log, out, exited = run_analysis(display, "analysis")
-        print("   %.0f s; files in %s" % (time.time() - started, os.path.abspath("analysis")))
-        check_analysis(log, out, exited)
-    finally:
-        display.close()
+
+def play(display):
+    print("== ponder: %s against %s, both pondering" % (ENGINE, OPPONENT))
+    started = time.time()
+    run = run_match(display, "ponder", ENGINE, OPPONENT, GAMES, TIME_CONTROL, MATCH_LIMIT, extra=["-ponder"])
+    status, pgn, log, out = run.status, run.pgn, run.log, run.out
+    print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started,
+                                                           os.path.abspath("ponder")))
+    check_ponder_match(status, pgn, log, out)
+
+    print("== analysis: %s analysing %s" % (ENGINE, ANALYSIS_GAME))
+    started = time.time()
+    log, out, exited = run_analysis(display, "analysis")
+    print("   %.0f s; files in %s" % (time.time() - started, os.path.abspath("analysis")))
+    check_analysis(log, out, exited)
     return 1 if failures else 0
 
 
-def stop(signum, frame):
-    raise SystemExit(128 + signum)
-
-
 if __name__ == "__main__":
-    for s in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(s, stop)
     sys.exit(main())

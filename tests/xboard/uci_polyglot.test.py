@@ -30,7 +30,6 @@ skipped (77).
 
 import os
 import re
-import signal
 import sys
 import time
 
@@ -39,7 +38,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 import chess_rules  # noqa: E402
 import xboard_harness  # noqa: E402
-from xboard_harness import (BAD_LOG, FAIRYMAX, FINAL_SCORE, Display, ending, missing_packages,  # noqa: E402
+from xboard_harness import (fail, failures, BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, with_display,  # noqa: E402
                             game_fault, parse_pgn, read_lines, run_match)
 
 ENGINE = os.path.abspath(sys.argv[1])
@@ -65,14 +64,6 @@ WINS_ON_TIME = re.compile(r"\b(white|black) wins on time", re.I)
 # The moves of ours after which pondering must have been seen.
 PONDER_AFTER = 5
 
-failures = []
-
-
-def fail(what, detail=()):
-    failures.append(what)
-    print("FAIL:", what)
-    for line in detail:
-        print("    " + line)
 
 
 def uci_traffic(path):
@@ -214,60 +205,50 @@ def main():
         fail("no engine at " + ENGINE)
         return 1
     xboard_harness.PACKAGES[POLYGLOT] = "polyglot"
-    missing = missing_packages()
-    if missing:
-        print("SKIP: missing Debian packages %s (tools/setup.sh test installs them)" % " ".join(missing))
-        return 77
+    return with_display(play)
 
-    display = Display()
-    try:
-        display.start()
-        for name, control, ponder, side in MATCHES:
-            top = os.path.abspath(name)
-            pg_log = os.path.join(top, side, "polyglot.log")
-            ours = "%s -noini -ec %s -ed %s -log true -lf %s" % (POLYGLOT, ENGINE, os.path.join(top, side), pg_log)
-            first, second = (ours, OPPONENT) if side == "first" else (OPPONENT, ours)
-            print("== %s: %s through polyglot against fairymax, %s%s" %
-                  (name, ENGINE, " ".join(control), ", pondering" if ponder else ""))
-            started = time.time()
-            run = run_match(display, top, first, second, 1, control, MATCH_LIMIT,
-                            extra=["-ponder"] if ponder else [])
-            status, pgn, log, out = run.status, run.pgn, run.log, run.out
-            print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started, top))
-            already = len(failures)
-            moves = check_traffic(name, pg_log, ponder)
-            traffic_failed = len(failures) > already
-            print("   %d legal best moves of ours in polyglot's log" % moves)
 
-            games = parse_pgn(pgn)
-            for tags, text in games:
-                judge_game(name, tags, text, traffic_failed)
-                # A game that ended by the rules had moves of ours, each a bestmove.
-                if not moves and not game_fault(tags, text):
-                    fail("%s: no go/bestmove exchange in %s" % (name, pg_log))
-            ours_gone = [line for line in read_lines(log) if BAD_LOG.search(line) and side in line
-                         and not WINS_ON_TIME.search(line)]
-            if ours_gone:
-                fail("%s: about polyglot and our engine, in xboard's debug log:" % name, ours_gone[:8])
-            if status in (124, 137) and (traffic_failed or not games):
-                fail("%s: xboard did not finish the match within %d s" % (name, MATCH_LIMIT))
-            elif status in (124, 137):
-                print("NOTE %s: xboard did not finish within %d s, with every go of ours answered" % (name, MATCH_LIMIT))
-            elif not games and ours_won_match(out, side) and not traffic_failed:
-                print("NOTE %s: no game in the PGN, and xboard gave it to our engine: fairymax failed (passed)" % name)
-            elif not games:
-                fail("%s: no game in the PGN (xboard status %d)" % (name, status), read_lines(out)[-10:])
-            if len(failures) > already:
-                print("the last lines of %s:" % pg_log)
-                print("\n".join("    " + line for line in read_lines(pg_log)[-30:]))
-    finally:
-        display.close()
+def play(display):
+    for name, control, ponder, side in MATCHES:
+        top = os.path.abspath(name)
+        pg_log = os.path.join(top, side, "polyglot.log")
+        ours = "%s -noini -ec %s -ed %s -log true -lf %s" % (POLYGLOT, ENGINE, os.path.join(top, side), pg_log)
+        first, second = (ours, OPPONENT) if side == "first" else (OPPONENT, ours)
+        print("== %s: %s through polyglot against fairymax, %s%s" %
+              (name, ENGINE, " ".join(control), ", pondering" if ponder else ""))
+        started = time.time()
+        run = run_match(display, top, first, second, 1, control, MATCH_LIMIT,
+                        extra=["-ponder"] if ponder else [])
+        status, pgn, log, out = run.status, run.pgn, run.log, run.out
+        print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started, top))
+        already = len(failures)
+        moves = check_traffic(name, pg_log, ponder)
+        traffic_failed = len(failures) > already
+        print("   %d legal best moves of ours in polyglot's log" % moves)
+
+        games = parse_pgn(pgn)
+        for tags, text in games:
+            judge_game(name, tags, text, traffic_failed)
+            # A game that ended by the rules had moves of ours, each a bestmove.
+            if not moves and not game_fault(tags, text):
+                fail("%s: no go/bestmove exchange in %s" % (name, pg_log))
+        ours_gone = [line for line in read_lines(log) if BAD_LOG.search(line) and side in line
+                     and not WINS_ON_TIME.search(line)]
+        if ours_gone:
+            fail("%s: about polyglot and our engine, in xboard's debug log:" % name, ours_gone[:8])
+        if status in (124, 137) and (traffic_failed or not games):
+            fail("%s: xboard did not finish the match within %d s" % (name, MATCH_LIMIT))
+        elif status in (124, 137):
+            print("NOTE %s: xboard did not finish within %d s, with every go of ours answered" % (name, MATCH_LIMIT))
+        elif not games and ours_won_match(out, side) and not traffic_failed:
+            print("NOTE %s: no game in the PGN, and xboard gave it to our engine: fairymax failed (passed)" % name)
+        elif not games:
+            fail("%s: no game in the PGN (xboard status %d)" % (name, status), read_lines(out)[-10:])
+        if len(failures) > already:
+            print("the last lines of %s:" % pg_log)
+            print("\n".join("    " + line for line in read_lines(pg_log)[-30:]))
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    # A signal (ctest's timeout) ends the run through the finally above,
-    # which stops the virtual display.
-    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(number, lambda signum, _: sys.exit(128 + signum))
     sys.exit(main())
