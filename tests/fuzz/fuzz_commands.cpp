@@ -15,7 +15,7 @@
 #include "board/attacks.h"
 #include "book/book.h"
 #include "frontend/command_loop.h"
-#include "frontend/protocol.h"
+#include "board/report.h"
 #include "frontend/uci.h"
 #include "search/search.h"
 #include "search/tt.h"

@@ -244,7 +244,7 @@ for page in brenvar engine-x64 engine-x86; do
     grep -qx "$heading" <<< "$text" || fail "man $page has no $heading"
   done
 done
-grep -q 'brenvar, \+engine-x64, \+engine-x86 \+- \+chess engine' <<< "$text" || fail "the page's NAME line"
+grep -q 'brenvar, \+engine-x64, \+engine-x86 \+- \+chess \+engine' <<< "$text" || fail "the page's NAME line"
 echo "man brenvar: $(wc -l <<< "$text") lines"
 # man-db indexes pages through its dpkg trigger only where auto-update is on
 # (minimal images turn it off); then the index is brought up to date here.
