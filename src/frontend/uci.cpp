@@ -139,6 +139,19 @@ Move PonderMove(Move move) {
   return ParseLegalMove(MoveText(entry->move), pos, mailbox, SideToMove ^ 1, move);
 }
 
+// "searchmoves M ...": the legal moves that follow become the only root
+// moves; the first word that is not one ends the list and is read as the
+// next parameter.
+void ReadSearchMoves(std::string_view& rest) {
+  RootMovesOnlyCount = 0;
+  for (std::string_view next = rest;; rest = next) {
+    const std::string_view text = TakeWord(next);
+    const Move move = text.empty() ? NO_MOVE : ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+    if (move == NO_MOVE) return;
+    if (RootMovesOnlyCount < MAX_MOVES) RootMovesOnly[RootMovesOnlyCount++] = move;
+  }
+}
+
 // The limits of a "go" line, turned into the search's inputs.
 struct GoCommand {
   int depth = MaxDepth;
@@ -158,32 +171,28 @@ GoCommand ReadGo(std::string_view rest) {
   int64_t clock[2] = {0, 0}, increment[2] = {0, 0};
   bool clocked[2] = {false, false}, limited = false;
   for (std::string_view word = TakeWord(rest); !word.empty(); word = TakeWord(rest)) {
-    int64_t value = 0;
-    const bool number = word != "infinite" && word != "ponder" && word != "searchmoves" && TakeDecimal(rest, 1, value);
-    if (word == "wtime" && number) clock[WHITE] = value, clocked[WHITE] = true;
-    else if (word == "btime" && number) clock[BLACK] = value, clocked[BLACK] = true;
-    else if (word == "winc" && number) increment[WHITE] = value;
-    else if (word == "binc" && number) increment[BLACK] = value;
-    else if (word == "movetime" && number) go.timing.fixedMs = std::max<int64_t>(0, value);
-    else if (word == "depth" && number) go.depth = int(std::clamp<int64_t>(value, 0, INT32_MAX));
-    else if (word == "nodes" && number) go.timing.nodes = std::max<int64_t>(1, value);
-    else if (word == "mate" && number) go.depth = int(std::clamp<int64_t>(2 * value, 1, go.depth));
-    else if (word == "infinite") go.endless = true;
-    else if (word == "ponder") go.ponder = true;
-    else if (word == "searchmoves") {
-      RootMovesOnlyCount = 0;
-      for (std::string_view text = TakeWord(rest); !text.empty(); text = TakeWord(rest)) {
-        const Move move = ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
-        if (move == NO_MOVE) {
-          rest = std::string_view(text.data(), rest.size() + size_t(rest.data() - text.data()));
-          break;
-        }
-        if (RootMovesOnlyCount < MAX_MOVES) RootMovesOnly[RootMovesOnlyCount++] = move;
-      }
+    if (word == "infinite" || word == "ponder") {
+      (word == "ponder" ? go.ponder : go.endless) = true;
       continue;
     }
-    limited = limited || (number && (word == "wtime" || word == "btime" || word == "movetime" || word == "depth" ||
-                                     word == "nodes" || word == "mate"));
+    if (word == "searchmoves") {
+      ReadSearchMoves(rest);
+      continue;
+    }
+    int64_t value = 0;
+    if (!TakeDecimal(rest, 1, value)) continue;  // an unknown word, or a parameter without its number
+    const int colour = word[0] == 'b' ? BLACK : WHITE;
+    if (word == "winc" || word == "binc") {
+      increment[colour] = value;
+      continue;
+    }
+    if (word == "wtime" || word == "btime") clock[colour] = value, clocked[colour] = true;
+    else if (word == "movetime") go.timing.fixedMs = std::max<int64_t>(0, value);
+    else if (word == "depth") go.depth = int(std::clamp<int64_t>(value, 0, INT32_MAX));
+    else if (word == "nodes") go.timing.nodes = std::max<int64_t>(1, value);
+    else if (word == "mate") go.depth = int(std::clamp<int64_t>(2 * value, 1, go.depth));
+    else continue;  // "movestogo", and unknown words with a number: no limit
+    limited = true;
   }
   const int side = SideToMove;
   if (clocked[side]) {

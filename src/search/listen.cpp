@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <climits>
-#include <cstdlib>
 
 ListenRule Listening = LISTEN_DEAF;
 
