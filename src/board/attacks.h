@@ -113,10 +113,10 @@ constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift)
   }
 }
 
-inline Bitboard RookAttacks(int sq, Bitboard occ) {
+[[gnu::always_inline]] inline Bitboard RookAttacks(int sq, Bitboard occ) {
   return RookTable[RookOffset[sq] + MagicIndex(occ, RookMask[sq], RookMagic[sq], RookShift[sq])];
 }
-inline Bitboard BishopAttacks(int sq, Bitboard occ) {
+[[gnu::always_inline]] inline Bitboard BishopAttacks(int sq, Bitboard occ) {
   return BishopTable[BishopOffset[sq] + MagicIndex(occ, BishopMask[sq], BishopMagic[sq], BishopShift[sq])];
 }
 
@@ -124,7 +124,7 @@ inline Bitboard BishopAttacks(int sq, Bitboard occ) {
 // every square outside occ (the generator takes a moving king off the board
 // so). The step pieces come first; a slider off every open-board line through
 // sq is passed over without a table lookup.
-inline bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
+[[gnu::always_inline]] inline bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
   const Bitboard a = pos[by];
   if (a & pos[KNIGHT] & StepOrigins[STEP_KNIGHT][sq]) return true;
   if (a & pos[PAWN] & StepOrigins[by == WHITE ? STEP_WHITE_CAPTURE : STEP_BLACK_CAPTURE][sq]) return true;
@@ -134,8 +134,8 @@ inline bool AttackedWithOcc(const Position& pos, int by, int sq, Bitboard occ) {
   return (bishopLike & BishopAttacks(sq, 0)) && (bishopLike & BishopAttacks(sq, occ));
 }
 // 1 when a piece of colour `by` attacks sq on the position's own occupancy, else 0.
-inline int IsSquareAttacked(const Position& pos, int by, int sq) {
+[[gnu::always_inline]] inline int IsSquareAttacked(const Position& pos, int by, int sq) {
   return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
 }
 // 1 when the king of `side` is attacked.
-inline int InCheck(const Position& pos, int side) { return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING])); }
+[[gnu::always_inline]] inline int InCheck(const Position& pos, int side) { return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING])); }

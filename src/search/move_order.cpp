@@ -24,12 +24,23 @@ int CastlingScore(int side, int from, int to) {
          SquareValue(side, ROOK, CastlingRookFrom(from, to)) - SquareValue(side, ROOK, CastlingRookTo(from, to));
 }
 
+// OrderScore, inline in the sorts.
+[[gnu::always_inline]] inline int MoveOrderScore(MoveArg moveArg, int side) {
+  const Move move = moveArg;  // a local copy: see MoveArg
+  const int from = MoveFrom(move), to = MoveTo(move);
+  const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
+  if (piece == PAWN && MoveCapsq(move) != to) return EN_PASSANT_SCORE;
+  if (captured != EMPTY) return Score16(VICTIM_WEIGHT * PieceValue[captured] - PieceValue[newpiece]);
+  if (IsCastling(move)) return Score16(CastlingScore(side, from, to));
+  return Score16(SquareValue(side, newpiece, to) - SquareValue(side, piece, from));
+}
+
 // Descending score; equal scores keep their generation order (an insertion
 // sort, stable and quick on lists this short). The scores are computed once,
 // into an array sorted alongside the moves.
 void SortByOrderScore(MoveList& list, int n, int side) {
   int scores[MAX_MOVES];
-  for (int i = 0; i < n; ++i) scores[i] = OrderScore(list[i], side);
+  for (int i = 0; i < n; ++i) scores[i] = MoveOrderScore(list[i], side);
   for (int i = 1; i < n; ++i) {
     const Move m = list[i];
     const int s = scores[i];
@@ -46,15 +57,7 @@ void SortByOrderScore(MoveList& list, int n, int side) {
 
 }  // namespace
 
-int OrderScore(MoveArg moveArg, int side) {
-  const Move move = moveArg;  // a local copy: see MoveArg
-  const int from = MoveFrom(move), to = MoveTo(move);
-  const int piece = MovePiece(move), newpiece = MoveNewpiece(move), captured = MoveCaptured(move);
-  if (piece == PAWN && MoveCapsq(move) != to) return EN_PASSANT_SCORE;
-  if (captured != EMPTY) return Score16(VICTIM_WEIGHT * PieceValue[captured] - PieceValue[newpiece]);
-  if (IsCastling(move)) return Score16(CastlingScore(side, from, to));
-  return Score16(SquareValue(side, newpiece, to) - SquareValue(side, piece, from));
-}
+int OrderScore(MoveArg move, int side) { return MoveOrderScore(move, side); }
 
 int OrderedMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove) {
   const int n = GenerateMoves(pos, mailbox, list, side, lastMove);
