@@ -35,9 +35,12 @@ struct NodeState {
   bool alphaRaised;
 };
 
-// The child's score, seen from this node.
+// The child's score, seen from this node. A child that will probe the table
+// (one with depth left) has its slots fetched into the cache first, so that
+// the load runs while the child looks for repetitions and checks.
 inline int ChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move,
                       int alpha, int beta, int countNodes, int allowNull) {
+  if (depth >= 1) TTPrefetch(pos[HASH_KEY]);
   return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <sys/mman.h>
+
 int HashMemoryMB = DEFAULT_HASH_MB;
 
 namespace {
@@ -45,15 +47,27 @@ void ReleaseTable() {
   std::fill(std::begin(FallbackTable), std::end(FallbackTable), TTSlot{});
 }
 
-// A zeroed block for 2^k slots plus the slack to start them on a cache line,
-// or nullptr when the heap refuses it. calloc of a block this large maps
-// fresh zero pages without touching them.
-void* ZeroedBlock(int k) { return std::calloc(size_t(uint64_t(1) << k) * sizeof(TTSlot) + LINE, 1); }
+// The table starts on a boundary of this many bytes: a cache line, or, for a
+// table of at least a huge page, a huge page, which the kernel is asked to
+// back with huge pages. Every probe lands on a random line of the table;
+// with 4 KiB pages nearly every one also misses the address translation
+// cache, with 2 MiB pages a table of tens of megabytes stays inside it.
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+size_t TableAlignment(int k) { return (size_t(1) << k) * sizeof(TTSlot) >= HUGE_PAGE ? HUGE_PAGE : LINE; }
 
-// Installs a zeroed block of 2^k slots as the table, its groups of four on cache lines.
+// A zeroed block for 2^k slots plus the slack to start them on their
+// boundary, or nullptr when the heap refuses it. calloc of a block this
+// large maps fresh zero pages without touching them.
+void* ZeroedBlock(int k) { return std::calloc((size_t(1) << k) * sizeof(TTSlot) + TableAlignment(k), 1); }
+
+// Installs a zeroed block of 2^k slots as the table, its groups of four on
+// cache lines (and on huge pages where the kernel grants them: the advice
+// is only advice, and the table works the same without).
 void Install(void* block, int k) {
+  const size_t align = TableAlignment(k), bytes = (size_t(1) << k) * sizeof(TTSlot);
   Block = block;
-  TTSlots = reinterpret_cast<TTSlot*>((reinterpret_cast<uintptr_t>(block) + LINE - 1) & ~uintptr_t(LINE - 1));
+  TTSlots = reinterpret_cast<TTSlot*>((reinterpret_cast<uintptr_t>(block) + align - 1) & ~uintptr_t(align - 1));
+  if (align == HUGE_PAGE) madvise(TTSlots, bytes, MADV_HUGEPAGE);
   TTShift = 64 - k;
   EntryCount = uint64_t(1) << k;
 }

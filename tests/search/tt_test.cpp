@@ -31,6 +31,14 @@ TEST_F(TTTest, EntryCountIsLargestPowerOfTwoOfThirtyTwoByteEntries) {
   }
 }
 
+TEST_F(TTTest, TableStartsOnACacheLineAndALargeOneOnAHugePage) {
+  struct Case { int megabytes; uintptr_t boundary; };
+  for (const Case c : {Case{1, 64}, Case{3, 64}, Case{4, 2 << 20}, Case{64, 2 << 20}}) {
+    ASSERT_TRUE(TTResize(c.megabytes)) << c.megabytes;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(TTSlots) % c.boundary, 0u) << c.megabytes;
+  }
+}
+
 TEST_F(TTTest, UnusableSizesKeepTheOldTableAndSetting) {
   const HashKey key = KeyAt(12345, 7);
   TTStore(key, 0x1234, 55, TT_EXACT, 4);
