@@ -7,11 +7,18 @@ it printed (xboard thinking output after "post", or UCI "info" lines). The
 peers are hoichess, gnuchess, fairymax and phalanx (xboard) and stockfish
 (UCI), each when installed in /usr/games (bench/setup.sh installs them), and
 each started through xboard_harness.engine_argv() (fairymax under setarch
--R; the comment there says why). The whole set is run ROUNDS times; the
-table shows each engine's median nodes per second and the median of its
-per-round ratio to engine-x64.
+-R; the comment there says why). --reference names the build directory of
+an older build of this engine, whose engine-x64 and engine-x86 run beside
+ours as ref-x64 and ref-x86 (xboard only: an old build may have no UCI
+mode); --no-peers leaves the peers out. The whole set is run ROUNDS times,
+in the opposite order every other round, so that no engine always runs
+first. The table shows each engine's median nodes per second, the lowest
+and highest of its rounds and their spread as a share of the median, and
+the median of its per-round ratio to engine-x64 and, with --reference, of
+each of our engines to the reference build of its architecture. Ratios are
+taken within a round, so the machine's drift between rounds cancels out.
 
-Usage: bench/side_by_side.py [--build DIR] [--seconds S] [--rounds N]
+Usage: bench/side_by_side.py [--build DIR] [--reference DIR] [--no-peers] [--seconds S] [--rounds N]
 """
 import argparse
 import os
@@ -128,17 +135,37 @@ def run_uci(argv, seconds, workdir):
     return over_positions(one)
 
 
-def engines(build):
-    """(name, runner) for every engine present, ours first."""
+# The reference engine each of our engines is compared with, by architecture.
+REFERENCE_OF = {
+    "engine-x64": "ref-x64",
+    "engine-x86": "ref-x86",
+    "x64 (uci)": "ref-x64",
+    "ref-x64": "ref-x64",
+    "ref-x86": "ref-x86",
+}
+
+
+def our_builds(build, prefix):
+    """(name, runner) of the xboard mode of both engines of one build directory."""
     found = []
-    for name in ("engine-x64", "engine-x86"):
-        exe = os.path.abspath(os.path.join(build, name))
+    for arch in ("x64", "x86"):
+        exe = os.path.abspath(os.path.join(build, "engine-" + arch))
         if not os.access(exe, os.X_OK):
             sys.exit("missing %s (build first)" % exe)
-        found.append((name, lambda s, w, exe=exe: run_ours(exe, s, w)))
+        found.append((prefix + arch, lambda s, w, exe=exe: run_ours(exe, s, w)))
+    return found
+
+
+def engines(build, reference=None, peers=True):
+    """(name, runner) for every engine present: ours, the reference build's, the peers."""
+    found = our_builds(build, "engine-")
     # engine-x64 once more in its UCI mode: the same search, so the same speed.
     uci = os.path.abspath(os.path.join(build, "engine-x64"))
     found.append(("x64 (uci)", lambda s, w: run_uci([uci], s, w)))
+    if reference:
+        found += our_builds(reference, "ref-")
+    if not peers:
+        return found
     peers = [
         ("hoichess", lambda s, w: run_xboard([GAMES + "/hoichess"], s, w)),
         ("gnuchess", lambda s, w: run_xboard([GAMES + "/gnuchess", "-x"], s, w)),
@@ -154,22 +181,36 @@ def engines(build):
     return found
 
 
+def median_cell(values):
+    return "%.2f" % statistics.median(values) if values else "-"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
+    parser.add_argument("--reference", metavar="DIR",
+                        help="build directory of an older build of this engine, run beside ours")
+    parser.add_argument("--no-peers", action="store_true", help="only our engines (and the reference's)")
     parser.add_argument("--seconds", type=int, default=3)
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
-    todo = engines(args.build)
+    todo = engines(args.build, args.reference, not args.no_peers)
     nps = {name: [] for name, _ in todo}
     ratio = {name: [] for name, _ in todo}
+    to_reference = {name: [] for name, _ in todo}
     with tempfile.TemporaryDirectory() as workdir:  # no book.bin, nothing left behind
         for round_number in range(1, args.rounds + 1):
             this_round = {}
-            for name, runner in todo:
-                result = runner(args.seconds, workdir)
+            # Every other round the other way round, so that no engine always goes first.
+            for name, runner in (todo if round_number % 2 else todo[::-1]):
+                try:
+                    result = runner(args.seconds, workdir)
+                except OSError as error:
+                    # An engine that died under us (a broken pipe) or would not start.
+                    print("round %d: %-10s failed: %s" % (round_number, name, error), flush=True)
+                    continue
                 if result is None or result[1] <= 0:
-                    print("round %d: %-10s no nodes reported" % (round_number, name))
+                    print("round %d: %-10s no nodes reported" % (round_number, name), flush=True)
                     continue
                 this_round[name] = result[0] / result[1]
                 print("round %d: %-10s %12d nodes in %7.2f s = %10.0f nodes/s"
@@ -179,14 +220,24 @@ def main():
                 nps[name].append(value)
                 if base:
                     ratio[name].append(value / base)
+                reference = this_round.get(REFERENCE_OF.get(name) if args.reference else None)
+                if reference:
+                    to_reference[name].append(value / reference)
     print()
-    print("%d positions, %d s each, one engine at a time; medians of %d rounds"
-          % (len(POSITIONS), args.seconds, args.rounds))
-    print("%-10s %14s %14s" % ("engine", "nodes/s", "x engine-x64"))
+    print("%d positions, %d s each, one engine at a time, the order reversed every other round; "
+          "medians of %d rounds" % (len(POSITIONS), args.seconds, args.rounds))
+    if args.reference:
+        print("reference build %s: x ref is engine-x64 and x64 (uci) to ref-x64, engine-x86 to ref-x86"
+              % os.path.abspath(args.reference))
+    header = "%-10s %14s %12s %12s %8s %14s" % ("engine", "nodes/s", "min", "max", "spread", "x engine-x64")
+    print(header + (" %8s" % "x ref" if args.reference else ""))
     for name, _ in todo:
         if nps[name]:
-            print("%-10s %14.0f %14.2f" % (name, statistics.median(nps[name]),
-                                           statistics.median(ratio[name]) if ratio[name] else float("nan")))
+            middle = statistics.median(nps[name])
+            low, high = min(nps[name]), max(nps[name])
+            row = "%-10s %14.0f %12.0f %12.0f %7.1f%% %14s" % (
+                name, middle, low, high, 100.0 * (high - low) / middle, median_cell(ratio[name]))
+            print(row + (" %8s" % median_cell(to_reference[name]) if args.reference else ""))
 
 
 if __name__ == "__main__":
