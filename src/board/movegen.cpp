@@ -136,6 +136,26 @@ inline Bitboard Movers(const GenContext& g) {
   }
 }
 
+// The number of legal moves of the given unpinned pawns onto allowed squares
+// (promotions to a queen alone), counted a whole set at a time: each pawn's
+// targets as Targets<PAWN> finds them, within the evasion squares.
+inline int UnpinnedPawnMoveCount(const GenContext& g, Bitboard pawns, Bitboard allowed) {
+  const Bitboard empty = ~g.occ, targets = allowed & g.evasion;
+  Bitboard single, dbl, left, right;
+  if (g.side == WHITE) {
+    single = (pawns << 8) & empty;
+    dbl = ((single & (RANK_1 << 16)) << 8) & empty;
+    left = ((pawns & ~FILE_A) << 7) & g.enemy;
+    right = ((pawns & ~FILE_H) << 9) & g.enemy;
+  } else {
+    single = (pawns >> 8) & empty;
+    dbl = ((single & (RANK_1 << 40)) >> 8) & empty;
+    left = ((pawns & ~FILE_A) >> 9) & g.enemy;
+    right = ((pawns & ~FILE_H) >> 7) & g.enemy;
+  }
+  return PopCount(single & targets) + PopCount(dbl & targets) + PopCount(left & targets) + PopCount(right & targets);
+}
+
 // The moves of every own piece of one code, lowest squares first. A piece
 // other than the king keeps the targets that leave its king safe: along its
 // pin line when pinned, onto the checker or between it and the king when in
@@ -144,7 +164,14 @@ inline Bitboard Movers(const GenContext& g) {
 template <int PIECE, int KIND>
 void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = LastRank(g.side);
-  ForEachSquare(Movers<PIECE, KIND>(g), [&](int from) {
+  Bitboard movers = Movers<PIECE, KIND>(g);
+  if constexpr (PIECE == PAWN) {
+    if (g.out == nullptr) {
+      g.count += UnpinnedPawnMoveCount(g, movers & ~g.pinned, allowed);
+      movers &= g.pinned;
+    }
+  }
+  ForEachSquare(movers, [&](int from) {
     Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
     if constexpr (PIECE != KING) {
       targets &= g.evasion;
