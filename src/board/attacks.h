@@ -138,4 +138,6 @@ constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift)
   return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
 }
 // 1 when the king of `side` is attacked.
-[[gnu::always_inline]] inline int InCheck(const Position& pos, int side) { return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING])); }
+[[gnu::always_inline]] inline int InCheck(const Position& pos, int side) {
+  return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING]));
+}

@@ -129,7 +129,7 @@ void TTClear() { std::fill(TTSlots, TTSlots + EntryCount, TTSlot{}); }
 // Gives the table's memory back; the table is then a small empty one.
 void TTRelease() { ReleaseTable(); }
 
-// TTSlot 0 takes a result deeper than its own, else slot 1 a result deeper than
+// Slot 0 takes a result deeper than its own, else slot 1 a result deeper than
 // its own, else slot 2 whatever it held. Every field is overwritten.
 void TTStore(KeyArg key, MoveArg move, int score, int bound, int depth) {
   const int d = TTDepth(depth);
