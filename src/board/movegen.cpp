@@ -162,7 +162,7 @@ inline int UnpinnedPawnMoveCount(const GenContext& g, Bitboard pawns, Bitboard a
 // check (none in double check). The king's targets are tested for attack with
 // the king taken off the board.
 template <int PIECE, int KIND>
-void PieceMovesOf(GenContext& g, Bitboard allowed) {
+[[gnu::always_inline]] inline void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = LastRank(g.side);
   Bitboard movers = Movers<PIECE, KIND>(g);
   if constexpr (PIECE == PAWN) {
