@@ -160,7 +160,8 @@ inline int UnpinnedPawnMoveCount(const GenContext& g, Bitboard pawns, Bitboard a
 // other than the king keeps the targets that leave its king safe: along its
 // pin line when pinned, onto the checker or between it and the king when in
 // check (none in double check). The king's targets are tested for attack with
-// the king taken off the board.
+// the king taken off the board. Inline in PieceMoves, so that one call
+// generates a whole list with the context in registers.
 template <int PIECE, int KIND>
 [[gnu::always_inline]] inline void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = LastRank(g.side);

@@ -85,16 +85,16 @@ int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg l
             int countNodes);
 
 // Plays a move of the search: board, key and sums; returns the sums before it.
-inline EvalSums SearchMake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move, int side,
-                           MoveArg lastMove) {
+[[gnu::always_inline]] inline EvalSums SearchMake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move,
+                                                  int side, MoveArg lastMove) {
   const EvalSums before = s.sums;
   MakeMove(pos, mailbox, move, side, WITH_KEY, lastMove);
   EvalSumsMake(s.sums, move, side);
   return before;
 }
 // Takes a move of the search back: the board, the key saved by the node and the sums before it.
-inline void SearchUnmake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move, int side, KeyArg key,
-                         const EvalSums& before) {
+[[gnu::always_inline]] inline void SearchUnmake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move,
+                                                int side, KeyArg key, const EvalSums& before) {
   UnmakeMove(pos, mailbox, move, side, WITH_KEY, key);
   s.sums = before;
 }
