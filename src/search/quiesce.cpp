@@ -15,6 +15,23 @@ inline int StaticScore(const SearchState& s, Position& pos, Mailbox& mailbox, in
   return side == BLACK ? Score16(-e) : e;
 }
 
+// A capture of the capture search played and taken back on the board and
+// the sums alone. The key is left as it is: nothing below a capture-search
+// node probes the table or looks for repetitions, so the key stays that of
+// the node the capture search began at, and is still that when it returns.
+[[gnu::always_inline]] inline EvalSums CaptureMake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move,
+                                                   int side) {
+  const EvalSums before = s.sums;
+  MakeMove(pos, mailbox, move, side, WITHOUT_KEY, NO_MOVE);
+  EvalSumsMake(s.sums, move, side);
+  return before;
+}
+[[gnu::always_inline]] inline void CaptureUnmake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move,
+                                                 int side, const EvalSums& before) {
+  UnmakeMove(pos, mailbox, move, side, WITHOUT_KEY, 0);
+  s.sums = before;
+}
+
 }  // namespace
 
 // Negamax over legal captures; fail-hard on the stand pat and on the low
@@ -24,8 +41,8 @@ int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg l
   alpha = Score16(alpha);
   beta = Score16(beta);
 
-  // 1. Save the key: each capture is taken back by restoring it.
-  const HashKey key = pos[HASH_KEY];
+  // 1. The key stays this node's own while its captures are tried: nothing
+  //    below reads it (CaptureMake).
 
   // 2. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;
@@ -57,9 +74,9 @@ int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg l
   // 7. Captures in list order (best victim first).
   for (int i = 0; i < count; ++i) {
     const Move& capture = list[i];
-    const EvalSums sums = SearchMake(s, pos, mailbox, capture, side, lastMove);
+    const EvalSums sums = CaptureMake(s, pos, mailbox, capture, side);
     const int score = ParentScore(Quiesce(s, pos, mailbox, !side, capture, -beta, -alpha, countNodes));
-    SearchUnmake(s, pos, mailbox, capture, side, key, sums);
+    CaptureUnmake(s, pos, mailbox, capture, side, sums);
     if (score >= beta) return Score16(score);
     if (score > alpha) alpha = score;
   }

@@ -212,6 +212,21 @@ TEST_F(AlphaBetaTest, UncountedSearchesLeaveTheNodeCount) {
   EXPECT_GT(NodeCount, 123u);
 }
 
+TEST_F(AlphaBetaTest, TheCaptureSearchLeavesBoardAndKeyAsItFoundThem) {
+  // Captures of every kind: en passant (after d7d5), a capture that promotes,
+  // captures on the rooks' corners that take castle rights.
+  SetUpFen("r3k2r/1P1p2b1/8/4P3/8/8/6p1/R3K2R b KQkq - 0 1");
+  PlayMoves("d7d5");
+  const Position before = Board.pos;
+  const Mailbox mailboxBefore = Board.mailbox;
+  for (const int countNodes : {0, 1}) {
+    QuiesceOnBoard(Board.side, Board.lastMove, -32000, 32000, countNodes);
+    EXPECT_EQ(Board.pos, before);
+    EXPECT_EQ(Board.mailbox, mailboxBefore);
+    EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, Board.side, Board.lastMove));
+  }
+}
+
 TEST_F(AlphaBetaTest, QuiesceStandsPatFailHardAndScoresMate) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");  // no capture for White
   const int e = Score16(Evaluate(Board.pos, Board.mailbox, WHITE, 0));
