@@ -39,6 +39,7 @@ int CastlingScore(int side, int from, int to) {
 // sort, stable and quick on lists this short). The scores are computed once,
 // into an array sorted alongside the moves.
 void SortByOrderScore(MoveList& list, int n, int side) {
+  if (n < 2) return;
   int scores[MAX_MOVES];
   for (int i = 0; i < n; ++i) scores[i] = MoveOrderScore(list[i], side);
   for (int i = 1; i < n; ++i) {
