@@ -138,9 +138,9 @@ inline Bitboard Movers(const GenContext& g) {
 
 // The number of legal moves of the given unpinned pawns onto allowed squares
 // (promotions to a queen alone), counted a whole set at a time: each pawn's
-// targets as Targets<PAWN> finds them, within the evasion squares.
+// targets as Targets<PAWN> finds them.
 inline int UnpinnedPawnMoveCount(const GenContext& g, Bitboard pawns, Bitboard allowed) {
-  const Bitboard empty = ~g.occ, targets = allowed & g.evasion;
+  const Bitboard empty = ~g.occ, targets = allowed;
   Bitboard single, dbl, left, right;
   if (g.side == WHITE) {
     single = (pawns << 8) & empty;
@@ -156,11 +156,11 @@ inline int UnpinnedPawnMoveCount(const GenContext& g, Bitboard pawns, Bitboard a
   return PopCount(single & targets) + PopCount(dbl & targets) + PopCount(left & targets) + PopCount(right & targets);
 }
 
-// The moves of every own piece of one code, lowest squares first. A piece
-// other than the king keeps the targets that leave its king safe: along its
-// pin line when pinned, onto the checker or between it and the king when in
-// check (none in double check). The king's targets are tested for attack with
-// the king taken off the board. Inline in PieceMoves, so that one call
+// The moves of every own piece of one code onto allowed squares, lowest
+// squares first. A piece other than the king keeps the targets that leave its
+// king safe: along its pin line when pinned, and in check only the squares
+// that PieceMoves allows it (none in double check). The king's targets are
+// tested for attack with the king taken off the board. Inline in PieceMoves, so that one call
 // generates a whole list with the context in registers.
 template <int PIECE, int KIND>
 [[gnu::always_inline]] inline void PieceMovesOf(GenContext& g, Bitboard allowed) {
@@ -175,7 +175,6 @@ template <int PIECE, int KIND>
   ForEachSquare(movers, [&](int from) {
     Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
     if constexpr (PIECE != KING) {
-      targets &= g.evasion;
       if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
       // Counting only: every target left is one legal move (promotions are to a queen alone).
       if (g.out == nullptr) {
@@ -199,11 +198,13 @@ template <int PIECE, int KIND>
 template <int KIND>
 void PieceMoves(GenContext& g) {
   const Bitboard allowed = KIND == GEN_ALL ? ~g.own : KIND == GEN_CAPTURES ? g.enemy : ~g.occ;
-  PieceMovesOf<PAWN, KIND>(g, allowed);
-  PieceMovesOf<KNIGHT, KIND>(g, allowed);
-  PieceMovesOf<BISHOP, KIND>(g, allowed);
-  PieceMovesOf<ROOK, KIND>(g, allowed);
-  PieceMovesOf<QUEEN, KIND>(g, allowed);
+  // In check, a piece other than the king may only take the checker or block.
+  const Bitboard evading = allowed & g.evasion;
+  PieceMovesOf<PAWN, KIND>(g, evading);
+  PieceMovesOf<KNIGHT, KIND>(g, evading);
+  PieceMovesOf<BISHOP, KIND>(g, evading);
+  PieceMovesOf<ROOK, KIND>(g, evading);
+  PieceMovesOf<QUEEN, KIND>(g, evading);
   PieceMovesOf<KING, KIND>(g, allowed);
 }
 
