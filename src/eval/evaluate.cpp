@@ -146,17 +146,9 @@ int PawnAndCountTerms(const Position& pos, int side, int pawnCount, int knights,
   return score;
 }
 
-// True when `side` has a legal move: the legal-only generator lists one and
-// its first move that does not leave the king attacked is confirmed on the
-// board. Only whether a move exists is read, so the list is not ordered.
-bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
-  MoveList list;
-  const int count = GenerateMoves(pos, mailbox, list, side, NO_MOVE);
-  for (int i = 0; i < count; ++i) {
-    if (LeavesKingSafe(pos, mailbox, side, list[i])) return true;
-  }
-  return false;
-}
+// True when `side` has a legal move: the legal-only generator counts at
+// least one (counting, it writes no list and orders nothing).
+bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) { return CountLegalMoves(pos, mailbox, side, NO_MOVE) > 0; }
 
 }  // namespace
 
