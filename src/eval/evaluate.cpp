@@ -148,7 +148,9 @@ int PawnAndCountTerms(const Position& pos, int side, int pawnCount, int knights,
 
 // True when `side` has a legal move: the legal-only generator counts at
 // least one (counting, it writes no list and orders nothing).
-bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) { return CountLegalMoves(pos, mailbox, side, NO_MOVE) > 0; }
+bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
+  return CountLegalMoves(pos, mailbox, side, NO_MOVE) > 0;
+}
 
 }  // namespace
 
