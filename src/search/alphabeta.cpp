@@ -124,7 +124,7 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
   if (inCheck && depth < INT_MAX) ++depth;
 
   // 4. Horizon: the capture search takes over.
-  if (depth < 1) return Quiesce(s, pos, mailbox, side, lastMove, alpha, beta, countNodes);
+  if (depth < 1) return QuiesceChecked(s, pos, mailbox, side, lastMove, alpha, beta, countNodes, inCheck);
 
   // 5. Count the node; in a game the clock may stop the search here.
   if (countNodes) ++NodeCount;

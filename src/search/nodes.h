@@ -83,6 +83,10 @@ Move IidSearch(SearchState& s, Position& pos, Mailbox& mailbox, int side, int de
 // The capture search's score of the node, from the side to move's view.
 int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
             int countNodes);
+// The same for a node whose caller has already asked whether the side to
+// move is in check: inCheck is InCheck (pos, side).
+int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
+                   int countNodes, int inCheck);
 
 // Plays a move of the search: board, key and sums; returns the sums before it.
 [[gnu::always_inline]] inline EvalSums SearchMake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move,

@@ -34,10 +34,16 @@ inline int StaticScore(const SearchState& s, Position& pos, Mailbox& mailbox, in
 
 }  // namespace
 
-// Negamax over legal captures; fail-hard on the stand pat and on the low
-// side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
+// The capture search of a node, asking first whether its side is in check.
 int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
             int countNodes) {
+  return QuiesceChecked(s, pos, mailbox, side, lastMove, alpha, beta, countNodes, InCheck(pos, side));
+}
+
+// Negamax over legal captures; fail-hard on the stand pat and on the low
+// side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
+int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
+                   int countNodes, int inCheck) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -48,9 +54,7 @@ int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg l
   if (countNodes) ++NodeCount;
   PollStop(s);
 
-  // 3. In check there is no stand pat, and the evaluation tests for mate.
-  const int inCheck = InCheck(pos, side);
-
+  // 3. In check (inCheck) there is no stand pat, and the evaluation tests for mate.
   MoveList list;
   int count = 0;
   if (inCheck) {
