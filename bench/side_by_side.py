@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Nodes per second of both engines and of the Debian peers, side by side.
 
-Every engine searches the same positions for the same fixed time, one engine
-at a time, and its own report of nodes and time is taken from the last line
+Every engine searches the same positions for the same fixed time, or with
+--depth to the same fixed depth, one engine at a time, and its own report of nodes and time is taken from the last line
 it printed (xboard thinking output after "post", or UCI "info" lines). The
 peers are hoichess, gnuchess, fairymax and phalanx (xboard) and stockfish
 (UCI), each when installed in /usr/games (bench/setup.sh installs them), and
@@ -18,7 +18,15 @@ the median of its per-round ratio to engine-x64 and, with --reference, of
 each of our engines to the reference build of its architecture. Ratios are
 taken within a round, so the machine's drift between rounds cancels out.
 
-Usage: bench/side_by_side.py [--build DIR] [--reference DIR] [--no-peers] [--seconds S] [--rounds N]
+A timed search ends wherever the clock finds it, so two builds of this
+engine may end in iterations of different sizes; to a fixed depth they search
+the same tree node for node, and only their speed differs.
+
+--cpu pins every engine to one processor, so that none is moved between
+processors in the middle of a search.
+
+Usage: bench/side_by_side.py [--build DIR] [--reference DIR] [--no-peers] [--seconds S | --depth D]
+                             [--rounds N] [--cpu N]
 """
 import argparse
 import os
@@ -64,8 +72,13 @@ def thinking(lines):
     return (found.nodes, found.centiseconds / 100.0) if found else None
 
 
+# The processor every engine is pinned to when --cpu is given (None: any).
+CPU = None
+
+
 def start(argv, workdir):
-    return Engine(engine_argv(argv), workdir)
+    pinned = ["taskset", "-c", str(CPU)] if CPU is not None else []
+    return Engine(pinned + engine_argv(argv), workdir)
 
 
 def uci_info(lines):
@@ -92,13 +105,21 @@ def over_positions(search_one):
     return total_nodes, total_seconds
 
 
+# The depth of every search when --depth is given (None: timed searches).
+DEPTH = None
+# The longest a search to DEPTH may take.
+DEPTH_TIMEOUT = 600
+
+
 def run_ours(exe, seconds, workdir):
-    # The budget is a hundredth of the remaining time: 100 x S seconds on the clock.
+    # The budget is a hundredth of the remaining time: 100 x S seconds on the
+    # clock; to a fixed depth, a clock that never runs short.
     def one(fen):
         e = start([exe], workdir)
+        limit = ["sd %d" % DEPTH, "time 100000000"] if DEPTH else ["time %d" % int(seconds * 100 * 100)]
         e.send("xboard", "protover 2", "new", "force", "setboard " + fen, "post",
-               "time %d" % int(seconds * 100 * 100), "otim 100000", "go", pause=PAUSE)
-        out = e.until(lambda l: l.startswith("move "), seconds * 6 + 30)
+               *limit, "otim 100000", "go", pause=PAUSE)
+        out = e.until(lambda l: l.startswith("move "), DEPTH_TIMEOUT if DEPTH else seconds * 6 + 30)
         e.close()
         return thinking(out)
     return over_positions(one)
@@ -109,9 +130,10 @@ def run_xboard(argv, seconds, workdir, setboard=True):
         e = start(argv, workdir)
         e.send("xboard", "protover 2", pause=0.3)
         setup = ["setboard " + fen] if setboard else edit_commands(fen)
-        e.send("new", "force", *setup, "post", "st %d" % seconds, "go", pause=0.1)
+        limit = "sd %d" % DEPTH if DEPTH else "st %d" % seconds
+        e.send("new", "force", *setup, "post", limit, "go", pause=0.1)
         moved = lambda l: l.startswith("move ") or l.startswith("move:")
-        out = e.until(moved, seconds * 1.5 + 2)
+        out = e.until(moved, DEPTH_TIMEOUT if DEPTH else seconds * 1.5 + 2)
         if not out or not moved(out[-1]):
             # gnuchess does not always keep to "st": "?" asks for the move now
             # (it may still finish its iteration first, and its output comes
@@ -128,8 +150,9 @@ def run_uci(argv, seconds, workdir):
         e = start(argv, workdir)
         e.send("uci", "setoption name Threads value 1", "setoption name Hash value 64", "isready", pause=PAUSE)
         e.until(lambda l: l == "readyok", 20)
-        e.send("position fen " + fen, "go movetime %d" % int(seconds * 1000), pause=PAUSE)
-        out = e.until(lambda l: l.startswith("bestmove"), seconds * 4 + 20)
+        limit = "go depth %d" % DEPTH if DEPTH else "go movetime %d" % int(seconds * 1000)
+        e.send("position fen " + fen, limit, pause=PAUSE)
+        out = e.until(lambda l: l.startswith("bestmove"), DEPTH_TIMEOUT if DEPTH else seconds * 4 + 20)
         e.close()
         return uci_info(out)
     return over_positions(one)
@@ -192,8 +215,12 @@ def main():
                         help="build directory of an older build of this engine, run beside ours")
     parser.add_argument("--no-peers", action="store_true", help="only our engines (and the reference's)")
     parser.add_argument("--seconds", type=int, default=3)
+    parser.add_argument("--depth", type=int, help="search every position to this depth instead of for a time")
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--cpu", type=int, help="run every engine on this processor only (taskset)")
     args = parser.parse_args()
+    global DEPTH, CPU
+    DEPTH, CPU = args.depth, args.cpu
     todo = engines(args.build, args.reference, not args.no_peers)
     nps = {name: [] for name, _ in todo}
     ratio = {name: [] for name, _ in todo}
@@ -224,8 +251,9 @@ def main():
                 if reference:
                     to_reference[name].append(value / reference)
     print()
-    print("%d positions, %d s each, one engine at a time, the order reversed every other round; "
-          "medians of %d rounds" % (len(POSITIONS), args.seconds, args.rounds))
+    each = "to depth %d" % args.depth if args.depth else "%d s each" % args.seconds
+    print("%d positions, %s, one engine at a time, the order reversed every other round; "
+          "medians of %d rounds" % (len(POSITIONS), each, args.rounds))
     if args.reference:
         print("reference build %s: x ref is engine-x64 and x64 (uci) to ref-x64, engine-x86 to ref-x86"
               % os.path.abspath(args.reference))
