@@ -123,9 +123,18 @@ static_assert(MOVE_ID_MASK >> 32 == 0);
 constexpr bool IsCastling(Move m) {
   return MovePiece(m) == KING && (MoveTo(m) - MoveFrom(m) == 2 || MoveFrom(m) - MoveTo(m) == 2);
 }
+// A pawn move of two ranks: to - from is 16 or -16, which are the values
+// that leave to - from + 16 with no bit but the one of 32 (from -47 to 79).
 constexpr bool IsDoublePush(Move m) {
-  return MovePiece(m) == PAWN && (MoveTo(m) - MoveFrom(m) == 16 || MoveFrom(m) - MoveTo(m) == 16);
+  return MovePiece(m) == PAWN && ((MoveTo(m) - MoveFrom(m) + 16) & ~32) == 0;
 }
+static_assert([] {
+  for (int from = 0; from < 64; ++from)
+    for (int to = 0; to < 64; ++to)
+      if (IsDoublePush(PackMove(from, to, to, PAWN, PAWN, EMPTY, 0)) != (to - from == 16 || from - to == 16))
+        return false;
+  return !IsDoublePush(PackMove(12, 28, 28, KNIGHT, KNIGHT, EMPTY, 0));
+}(), "a double push is a pawn's step of 16 squares either way");
 
 // Single-square masks; entry 64 is the empty set (SetMask) or the full set (ClearMask).
 constexpr std::array<Bitboard, 65> SetMask = [] {
