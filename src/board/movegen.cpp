@@ -160,8 +160,8 @@ inline int UnpinnedPawnMoveCount(const GenContext& g, Bitboard pawns, Bitboard a
 // squares first. A piece other than the king keeps the targets that leave its
 // king safe: along its pin line when pinned, and in check only the squares
 // that PieceMoves allows it (none in double check). The king's targets are
-// tested for attack with the king taken off the board. Inline in PieceMoves, so that one call
-// generates a whole list with the context in registers.
+// tested for attack with the king taken off the board. Inline in PieceMoves,
+// so that one call generates a whole list with the context in registers.
 template <int PIECE, int KIND>
 [[gnu::always_inline]] inline void PieceMovesOf(GenContext& g, Bitboard allowed) {
   const Bitboard lastRank = LastRank(g.side);
