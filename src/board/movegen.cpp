@@ -174,6 +174,7 @@ template <int PIECE, int KIND>
   }
   ForEachSquare(movers, [&](int from) {
     Bitboard targets = Targets<PIECE, KIND>(g, from) & allowed;
+    if (!targets) return;  // most pieces, when only captures are asked for: no pin test
     if constexpr (PIECE != KING) {
       if (g.pinned & SetMask[from]) targets &= PinLine(g.kingSq, from);
       // Counting only: every target left is one legal move (promotions are to a queen alone).
