@@ -83,6 +83,15 @@ constexpr SliderLayout Layout(int firstRay) {
   return t;
 }
 constexpr SliderLayout ROOK_LAYOUT = Layout(ROOK_RAY), BISHOP_LAYOUT = Layout(BISHOP_RAY);
+// MagicIndexFolded shifts by shift & 31, which is shift - 32 for these blocks.
+static_assert([] {
+  for (int s = 0; s < 64; ++s) {
+    for (int shift : {ROOK_LAYOUT.shift[s], BISHOP_LAYOUT.shift[s]}) {
+      if (shift < 32 || shift > 63) return false;
+    }
+  }
+  return true;
+}());
 
 // The attack table of one slider kind, built at compile time. A slider's
 // attacks are the union of its four rays, each decided by the occupancy of

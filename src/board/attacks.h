@@ -98,10 +98,12 @@ inline int PopCount(Bitboard b) {
 constexpr int MagicIndex64(Bitboard relevant, uint64_t magic, int shift) { return int((relevant * magic) >> shift); }
 // The folded form, for a 32-bit build, where a 64-bit multiply and shift take
 // many instructions: the low half times the multiplier's low word, XOR the
-// high half times its high word, the top bits of that 32-bit word.
+// high half times its high word, the top bits of that 32-bit word. Every
+// shift is 32 to 63 (board/attacks.cpp checks it), so shift - 32 is
+// shift & 31, which the processor's 32-bit shift takes by itself.
 constexpr int MagicIndexFolded(Bitboard relevant, uint64_t magic, int shift) {
   return int((uint32_t(relevant) * uint32_t(magic) ^ uint32_t(relevant >> 32) * uint32_t(magic >> 32)) >>
-             (shift - 32));
+             (shift & 31));
 }
 // The index of an occupancy in its square's block, in this build's form (each
 // form has its own multipliers; the attack sets are the same).
