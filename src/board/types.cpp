@@ -3,6 +3,7 @@
 
 std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory{};
 int GamePly = 0;
+int RepetitionFloor = 0;
 
 int MaxDepth = 96;
 uint32_t NodeCount = 0;

@@ -178,6 +178,10 @@ using MoveList = std::array<Move, MAX_MOVES>;
 constexpr int KEY_HISTORY_SIZE = 1088;
 extern std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory;
 extern int GamePly;
+// The first slot of the game's history that a later position can repeat: the
+// one after its last capture, pawn move or change of castle rights, none of
+// which can be undone. Kept by the front end; the search never looks below it.
+extern int RepetitionFloor;
 
 // Process-wide values the board's perft counter shares with the search.
 extern int MaxDepth;        // deepest iteration (also the perft depth limit)

@@ -53,6 +53,21 @@ constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
               "the kept history is even, fits, and stays past the book's plies");
 
+// The slot after the last move of the kept history that cannot be undone (a
+// capture, a pawn move, or a move that changes the castle rights); 0 when
+// every kept move can.
+int LastIrreversibleSlot() {
+  for (int ply = GamePly - 1; ply >= 0; --ply) {
+    const Move move = GameMoves[ply].move;
+    const uint64_t rightsAfter =
+        ply + 1 < GamePly ? uint64_t(MoveRights(GameMoves[ply + 1].move)) : GamePosition[CASTLE_RIGHTS] & 15;
+    if (MovePiece(move) == PAWN || MoveCaptured(move) != EMPTY || uint64_t(MoveRights(move)) != rightsAfter) {
+      return ply + 1;
+    }
+  }
+  return 0;
+}
+
 // Writes the key of the game position into its KeyHistory slot, first making
 // room when a long game has reached the end of the game's share of the table
 // (the played moves kept for take-backs move with the keys).
@@ -64,6 +79,7 @@ void RecordGameKey() {
     GamePly = GAME_PLY_KEPT;
   }
   KeyHistory[GamePly] = GamePosition[HASH_KEY];
+  RepetitionFloor = LastIrreversibleSlot();
 }
 
 }  // namespace
@@ -102,6 +118,7 @@ void TakeBack(int halfMoves) {
     LastMove = played.lastMoveBefore;
     KeyHistory[GamePly] = played.keyBefore;
   }
+  RepetitionFloor = LastIrreversibleSlot();
 }
 
 

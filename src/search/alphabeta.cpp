@@ -113,9 +113,10 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
   KeyHistory[ply] = key;
 
   // 2. Repetition: the third occurrence with the same side to move is a draw
-  //    (the node's own slot, just written, is the first).
+  //    (the node's own slot, just written, is the first). No position from
+  //    before the game's last irreversible move can come back.
   int occurrences = 1;
-  for (int i = ply - 2; i >= 0; i -= 2) {
+  for (int i = ply - 2; i >= s.repetitionFloor; i -= 2) {
     if (KeyHistory[i] == key && ++occurrences == 3) return 0;
   }
 

@@ -44,6 +44,7 @@ struct SearchState {
   uint32_t pollLeft;   // nodes to the next poll of the stop, counted whatever NodeCount does
   int64_t listenedAtMs;  // process clock when input was last looked at
   bool heardReply;       // the reply this search pondered on came, and it became the engine's own
+  int repetitionFloor;   // the lowest KeyHistory slot a node of this search can repeat
   // Where the root stands, for the status line: the iteration, the number of
   // the root move being searched, the root's move count, and that move.
   int depth, moveNumber, moveCount;

@@ -152,6 +152,7 @@ SearchState BeginSearch(const Position& pos, int maxDepth) {
   s.stop = StopReason::NONE;
   s.pollLeft = 1;
   s.listenedAtMs = -1;
+  s.repetitionFloor = std::clamp(RepetitionFloor, 0, std::max(GamePly, 0));
   s.sums = EvalSumsOf(pos);
   ListenFromStart();
   return s;

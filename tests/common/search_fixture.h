@@ -49,6 +49,7 @@ class SearchTest : public ::testing::Test {
     ASSERT_TRUE(TTResize(64));
     KeyHistory.fill(0);
     GamePly = 40;
+    RepetitionFloor = 0;
     MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;
     EmergencyLimitMs = -1;
     NodeCount = 0;

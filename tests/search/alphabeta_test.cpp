@@ -45,17 +45,20 @@ TEST_F(AlphaBetaTest, MateAndStalemateWhateverTheWindow) {
 TEST_F(AlphaBetaTest, ThirdOccurrenceWithTheSameSideToMoveIsADraw) {
   SetUpFen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // mate in one for the side to move
   const HashKey key = Board.pos[HASH_KEY];
-  struct Case { std::vector<int> earlier; int score; };
+  // floor: the game's RepetitionFloor; the slots below it are never looked at.
+  struct Case { std::vector<int> earlier; int floor; int score; };
   const Case cases[] = {
-      {{PLY - 2, PLY - 4}, 0},  {{PLY - 4, PLY - 40}, 0}, {{PLY - 2}, 30000},
-      {{PLY - 1, PLY - 3}, 30000}, {{}, 30000},
+      {{PLY - 2, PLY - 4}, 0, 0},  {{PLY - 4, PLY - 40}, 0, 0}, {{PLY - 2}, 0, 30000},
+      {{PLY - 1, PLY - 3}, 0, 30000}, {{}, 0, 30000},
+      {{PLY - 4, PLY - 40}, PLY - 40, 0}, {{PLY - 4, PLY - 40}, PLY - 39, 30000},
   };
   for (const Case& c : cases) {
     KeyHistory.fill(0);
     for (const int slot : c.earlier) KeyHistory[slot] = key;
+    RepetitionFloor = c.floor;
     TTAllocate();
     NodeCount = 0;
-    EXPECT_EQ(Search(1, -32000, 32000), c.score) << c.earlier.size();
+    EXPECT_EQ(Search(1, -32000, 32000), c.score) << c.earlier.size() << " floor " << c.floor;
     if (c.score == 0) {
       EXPECT_EQ(NodeCount, 0u);  // the draw is seen before the node is counted
     }
