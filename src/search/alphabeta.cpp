@@ -10,14 +10,15 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
 namespace {
 
-// The state a node's move loops share: the window, the best move so far and
-// the window-scheme flags.
-struct NodeState {
+// One node of the full-width search as its moves see it, built once when
+// the moves begin: what the node is, then its window, which the moves narrow.
+struct Node {
   SearchState& s;
   Position& pos;
   Mailbox& mailbox;
@@ -26,11 +27,14 @@ struct NodeState {
   int ply;
   Move lastMove;
   HashKey key;
-  int alpha;
-  int beta;
   int countNodes;
   int allowNull;
-  Move hashMove;
+  // The window: alpha and beta, the best move so far (the hash move until a
+  // move raises alpha), whether the next move gets the full window, and
+  // whether alpha has been raised.
+  int alpha;
+  int beta;
+  Move best;
   bool fullWindow;
   bool alphaRaised;
 };
@@ -44,53 +48,51 @@ inline int ChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side,
   return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
 
-// Searches the moves of one list in order. Returns true on a beta cut-off,
-// with the cutting score in `cutScore` (the lower bound is already stored).
-bool SearchList(NodeState& n, const MoveList& list, int count, int& cutScore) {
-  for (int i = 0; i < count; ++i) {
-    const Move& move = list[i];
-    // 1. The move already searched as the node's best is not searched again.
-    if (SameMove(move, n.hashMove)) continue;
+// The score of the node's child after move, one ply deeper, in the window (alpha, beta).
+inline int ChildScore(const Node& n, MoveArg move, int alpha, int beta) {
+  return ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, alpha, beta, n.countNodes,
+                    n.allowNull);
+}
 
-    // 2. Play it, with the key update.
-    const EvalSums sums = SearchMake(n.s, n.pos, n.mailbox, move, n.side, n.lastMove);
+// Searches one move of the node. Returns true on a beta cut-off, with the
+// cutting score in `cutScore` (the lower bound is already stored).
+[[gnu::always_inline]] inline bool SearchMove(Node& n, MoveArg move, bool mateAdjust, int& cutScore) {
+  // 1. Play it, with the key update.
+  const EvalSums sums = SearchMake(n.s, n.pos, n.mailbox, move, n.side, n.lastMove);
 
-    // 3. Full window until alpha has been raised; after that a null window
-    //    first, re-searched with the full window when it beats alpha.
-    int score;
-    if (n.fullWindow) {
-      score = ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha,
-                         n.countNodes, n.allowNull);
-    } else {
-      score = ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.alpha - 1, -n.alpha,
-                         n.countNodes, n.allowNull);
-      if (score > n.alpha) {
-        n.fullWindow = true;
-        score = ChildScore(n.s, n.pos, n.mailbox, !n.side, n.depth - 1, n.ply + 1, move, -n.beta, -n.alpha,
-                           n.countNodes, n.allowNull);
-      }
-    }
-
-    // 4. Take it back; the key comes back from the saved copy.
-    SearchUnmake(n.s, n.pos, n.mailbox, move, n.side, n.key, sums);
-
-    // 5. One point off a mate score per ply, so the shorter mate scores higher.
-    if (score < -MateThreshold) score += 1;
-
-    // 6. Cut-off: the score is a lower bound for this node.
-    if (score >= n.beta) {
-      TTStore(n.key, move, score, TT_LOWER, n.depth);
-      cutScore = score;
-      return true;
-    }
-
-    // 7. A new best move raises alpha and switches to null windows.
+  // 2. Full window until alpha has been raised; after that a null window
+  //    first, re-searched with the full window when it beats alpha.
+  int score;
+  if (n.fullWindow) {
+    score = ChildScore(n, move, -n.beta, -n.alpha);
+  } else {
+    score = ChildScore(n, move, -n.alpha - 1, -n.alpha);
     if (score > n.alpha) {
-      n.alpha = score;
-      n.hashMove = move;
-      n.fullWindow = false;
-      n.alphaRaised = true;
+      n.fullWindow = true;
+      score = ChildScore(n, move, -n.beta, -n.alpha);
     }
+  }
+
+  // 3. Take it back; the key comes back from the saved copy.
+  SearchUnmake(n.s, n.pos, n.mailbox, move, n.side, n.key, sums);
+
+  // 4. One point off a mate score per ply, so the shorter mate scores higher
+  //    (not for the hash move, whose score is taken as it comes).
+  if (mateAdjust && score < -MateThreshold) score += 1;
+
+  // 5. Cut-off: the score is a lower bound for this node.
+  if (score >= n.beta) {
+    TTStore(n.key, move, score, TT_LOWER, n.depth);
+    cutScore = score;
+    return true;
+  }
+
+  // 6. A new best move raises alpha and switches to null windows.
+  if (score > n.alpha) {
+    n.alpha = score;
+    n.best = move;
+    n.fullWindow = false;
+    n.alphaRaised = true;
   }
   return false;
 }
@@ -161,51 +163,27 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
 
   // 8. A table move is used only when it is a legal move here (a key collision
   //    could bring any move); then, lacking one, a reduced search picks it.
-  if (hashMove != NO_MOVE) {
-    if (IsLegalMove(pos, mailbox, side, lastMove, hashMove)) {
-      hashMove = WithRights(hashMove, pos[CASTLE_RIGHTS] & 15);
-    } else {
-      hashMove = NO_MOVE;
-    }
-  }
+  if (hashMove != NO_MOVE) hashMove = LegalTableMove(pos, mailbox, side, lastMove, hashMove);
   if (hashMove == NO_MOVE && depth >= 4) hashMove = IidSearch(s, pos, mailbox, side, depth - 3, ply, lastMove, alpha, beta);
 
-  NodeState n{s, pos, mailbox, side, depth, ply, lastMove, key, alpha, beta, countNodes, allowNull, hashMove, true, false};
+  // 9. The moves in the picker's stages (search/move_picker.h): the hash
+  //    move, the captures, and only when no capture cut off the quiet moves.
+  //    The lists pass over the node's best move so far.
+  Node n{s, pos, mailbox, side, depth, ply, lastMove, key, countNodes, allowNull, alpha, beta, hashMove, true, false};
+  MovePicker picker;
+  StartPicker(picker, hashMove);
 
-  // 9. Hash move first, always with the full window and no mate adjustment.
-  if (n.hashMove != NO_MOVE) {
-    const EvalSums sums = SearchMake(s, pos, mailbox, n.hashMove, side, lastMove);
-    const int score =
-        ChildScore(s, pos, mailbox, !side, depth - 1, ply + 1, n.hashMove, -beta, -n.alpha, countNodes, allowNull);
-    SearchUnmake(s, pos, mailbox, n.hashMove, side, key, sums);
-    if (score >= beta) {
-      TTStore(key, n.hashMove, score, TT_LOWER, depth);
-      return score;
-    }
-    if (score > n.alpha) {
-      n.alpha = score;
-      n.fullWindow = false;
-      n.alphaRaised = true;
-    }
+  // 10. Each move searched in turn, the first with the full window; a cut-off ends the node.
+  int cutScore = 0;
+  for (Move move; (move = NextMove(picker, pos, mailbox, side, lastMove, n.best)) != NO_MOVE;) {
+    if (SearchMove(n, move, picker.stage != PickStage::HASH_MOVE, cutScore)) return cutScore;
   }
 
-  // 10. Captures, best victim first; the quiet moves wait for a cut-off here.
-  MoveList list;
-  int cutScore = 0;
-  int count = OrderedCaptures(pos, mailbox, list, side, lastMove);
-  const bool noCaptures = count == 0;
-  if (SearchList(n, list, count, cutScore)) return cutScore;
+  // 11. No legal move: checkmate or stalemate.
+  if (NoLegalMove(picker)) return inCheck ? -MateScore : 0;
 
-  // 11. Quiet moves, best square-value gain first.
-  count = OrderedQuiets(pos, mailbox, list, side);
-  const bool noQuiets = count == 0;
-  if (SearchList(n, list, count, cutScore)) return cutScore;
-
-  // 12. No legal move: checkmate or stalemate.
-  if (noCaptures && noQuiets) return inCheck ? -MateScore : 0;
-
-  // 13. A raised alpha is an exact score with its best move.
-  if (n.alphaRaised) TTStore(key, n.hashMove, n.alpha, TT_EXACT, depth);
+  // 12. A raised alpha is an exact score with its best move.
+  if (n.alphaRaised) TTStore(key, n.best, n.alpha, TT_EXACT, depth);
   return n.alpha;
 }
 
