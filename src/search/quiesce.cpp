@@ -3,7 +3,7 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/nodes.h"
 
 namespace {
@@ -47,37 +47,31 @@ int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, Mo
   alpha = Score16(alpha);
   beta = Score16(beta);
 
-  // 1. The key stays this node's own while its captures are tried: nothing
-  //    below reads it (CaptureMake).
-
-  // 2. Count the node; in a game the clock may stop the search here.
+  // 1. Count the node; in a game the clock may stop the search here. The key
+  //    stays the one of the node the capture search began at (CaptureMake).
   if (countNodes) ++NodeCount;
   PollStop(s);
 
-  // 3. In check (inCheck) there is no stand pat, and the evaluation tests for mate.
-  MoveList list;
-  int count = 0;
+  // 2. In check there is no stand pat, and the static score is needed only
+  //    when no capture exists: the captures come first, and the (costly)
+  //    mate test of the evaluation runs only when there are none.
+  MovePicker picker;
   if (inCheck) {
-    // 4.-6. Without a stand pat the static score is needed only when no
-    //       capture exists, so the (costly) mate test runs only then.
-    count = OrderedCaptures(pos, mailbox, list, side, lastMove);
-    if (count == 0) return StaticScore(s, pos, mailbox, side, 1);
+    if (StartCaptures(picker, pos, mailbox, side, lastMove) == 0) return StaticScore(s, pos, mailbox, side, 1);
   } else {
-    // 4. Static score in 16 bits, turned to the side to move.
+    // 3. Static score in 16 bits, turned to the side to move.
     const int e = StaticScore(s, pos, mailbox, side, 0);
 
-    // 5. Stand pat: the side to move may decline every capture.
+    // 4. Stand pat: the side to move may decline every capture.
     if (e >= beta) return beta;
     if (e >= alpha) alpha = e;
 
-    // 6. No capture: the static score, whatever the window.
-    count = OrderedCaptures(pos, mailbox, list, side, lastMove);
-    if (count == 0) return e;
+    // 5. No capture: the static score, whatever the window.
+    if (StartCaptures(picker, pos, mailbox, side, lastMove) == 0) return e;
   }
 
-  // 7. Captures in list order (best victim first).
-  for (int i = 0; i < count; ++i) {
-    const Move& capture = list[i];
+  // 6. Captures in the picker's order (best victim first).
+  for (Move capture; (capture = NextCapture(picker)) != NO_MOVE;) {
     const EvalSums sums = CaptureMake(s, pos, mailbox, capture, side);
     const int score = ParentScore(Quiesce(s, pos, mailbox, !side, capture, -beta, -alpha, countNodes));
     CaptureUnmake(s, pos, mailbox, capture, side, sums);
@@ -85,6 +79,6 @@ int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, Mo
     if (score > alpha) alpha = score;
   }
 
-  // 8. The best score found, or alpha as raised by the stand pat.
+  // 7. The best score found, or alpha as raised by the stand pat.
   return alpha;
 }
