@@ -1,91 +1,206 @@
-// The command loop: reads one line at a time from standard input and runs
-// the xboard protocol command (or console command) it names.
+// The command loop: reads one line at a time and runs the xboard protocol
+// command (or console command) it names. While the engine searches, the
+// lines that arrive are judged here too: what each one means to that search
+// is this protocol's business.
 #include "frontend/command_loop.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "board/makemove.h"
-#include "board/movegen.h"
+#include "board/build.h"
 #include "board/report.h"
 #include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
+#include "frontend/input.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
+#include "frontend/session.h"
 #include "frontend/uci.h"
-#include "search/listen.h"
 #include "search/move_order.h"
-#include "search/search.h"
-#include "search/timer.h"
 #include "search/tt.h"
+
+int XboardMode = 0, ForceMode = 0, AutoReply = 0, AnalyzeMode = 0, PonderMode = 0;
+
+// The protocol settings: one processor, no clock until "level" or "time".
+int CoreCount = 1, ClockTime = 0, MovesPerSession = 0, OpponentTime = 0, NodesPerSecond = 0;
+int64_t TimeIncrementMs = 0, FixedMoveMs = -1;
+int ClockGiven = 0, DepthGiven = 0;
 
 namespace {
 
 constexpr int MATE_ANNOUNCED = MateScore - 100;
 
-// An input line holds at most 255 characters and its terminator; a longer
+// An input line holds at most 255 characters with its line end; a longer
 // line arrives as several lines.
-constexpr int LINE_BUFFER_SIZE = 256;
+constexpr size_t LINE_LIMIT = 255;
 
-// "new" and "setboard": the position of the line, an empty table, a fresh game
-// whose key history starts with the position's key (LastMove comes from the
-// set-up's en-passant field). Only "new" leaves force mode: a front end sets
-// a position up in force mode and then sends the moves played since, which
-// the engine must record, not answer. A position the engine cannot play is
-// refused and the old game set aside.
-void SetUpGame(std::string_view line, bool leaveForceMode) {
+// The commands, by their first word.
+enum Command : int {
+  CMD_NONE,  // a word the engine does not know: ignored without a reply
+  CMD_PERFT, CMD_TEST, CMD_XBOARD, CMD_PROTOVER, CMD_TIME, CMD_OTIM, CMD_LEVEL, CMD_NEW, CMD_SETBOARD,
+  CMD_QUIT, CMD_RANDOM, CMD_FORCE, CMD_HINT, CMD_WHITE, CMD_BLACK, CMD_SD, CMD_ST, CMD_NPS, CMD_HARD,
+  CMD_EASY, CMD_ANALYZE, CMD_EXIT, CMD_STATUS, CMD_MEMORY, CMD_CORES, CMD_GO, CMD_UNDO, CMD_REMOVE,
+  CMD_PING, CMD_RESULT, CMD_USERMOVE, CMD_MOVE_NOW,
+};
+
+struct CommandWord {
+  std::string_view word;
+  Command command;
+};
+// "protover" and "usermove" are found anywhere in the word, as front ends
+// that prefix them are still understood; every other word must match whole.
+constexpr std::array<CommandWord, 30> COMMAND_WORDS = {{
+    {"perft", CMD_PERFT}, {"test", CMD_TEST},       {"xboard", CMD_XBOARD},     {"time", CMD_TIME},
+    {"otim", CMD_OTIM},   {"level", CMD_LEVEL},     {"new", CMD_NEW},           {"setboard", CMD_SETBOARD},
+    {"quit", CMD_QUIT},   {"random", CMD_RANDOM},   {"force", CMD_FORCE},       {"hint", CMD_HINT},
+    {"white", CMD_WHITE}, {"black", CMD_BLACK},     {"sd", CMD_SD},             {"st", CMD_ST},
+    {"nps", CMD_NPS},     {"hard", CMD_HARD},       {"easy", CMD_EASY},         {"analyze", CMD_ANALYZE},
+    {"exit", CMD_EXIT},   {".", CMD_STATUS},        {"memory", CMD_MEMORY},     {"cores", CMD_CORES},
+    {"go", CMD_GO},       {"undo", CMD_UNDO},       {"remove", CMD_REMOVE},     {"ping", CMD_PING},
+    {"result", CMD_RESULT}, {"?", CMD_MOVE_NOW},
+}};
+
+// The command a first word names.
+Command CommandOf(std::string_view word) {
+  if (word.empty()) return CMD_NONE;
+  if (word.find("protover") != std::string_view::npos) return CMD_PROTOVER;
+  for (const CommandWord& entry : COMMAND_WORDS) {
+    if (word == entry.word) return entry.command;
+  }
+  return word.find("usermove") != std::string_view::npos ? CMD_USERMOVE : CMD_NONE;
+}
+
+// The command of a whole line.
+Command CommandOfLine(std::string_view line) { return CommandOf(TakeWord(line)); }
+
+// "new" and "setboard": the position of the FEN, an empty table, a fresh
+// game whose key history starts with the position's key (LastMove comes
+// from the set-up's en-passant field). Only "new" leaves force mode: a front
+// end sets a position up in force mode and then sends the moves played
+// since, which the engine must record, not answer. A position the engine
+// cannot play is refused and the old game set aside.
+void SetUpGame(std::string_view fen, bool leaveForceMode) {
   PositionReady = 1;
   if (leaveForceMode) ForceMode = 0;
-  std::string_view fen = line;
-  TakeWord(fen, FEN_BLANKS);  // the command word
-  if (const FenRefusal refusal = SetGamePosition(fen); refusal != FEN_READ) {
+  if (const SetUpResult result = SetUpPosition(fen, {}, true); !result.Read()) {
     std::fputs("tellusererror Illegal position\n", stdout);
-    PrintComment("%s", FenRefusalText(refusal));
+    PrintComment("%s", FenRefusalText(result.fen));
     PositionRefused = 1;
     return;
   }
-  PrintBoard(GamePosition, GameMailbox);
-  PositionRefused = 0;
-  TTAllocate();
-  StartGame();
   AutoReply = 0;
 }
 
-// A game always exists before a move is played or searched: without a set-up
-// the engine acts as if "new" had opened the session, so an earlier "force"
-// still holds.
-void EnsurePosition() {
-  if (!PositionReady) SetUpGame(START_FEN_LINE, false);
+// The first numbers of a thinking line: depth, score, centiseconds since the
+// search started, nodes.
+void PrintThinkingNumbers(const ThinkingLine& line) {
+  const double seconds = double(line.elapsedMs) / 1000.0;
+  std::printf("%i %i %lld %lu ", line.depth, line.score, WholeNumber(seconds * 100.0),
+              static_cast<unsigned long>(line.nodes));
 }
 
-// The timing of the engine's next move: a fixed time ("st"), the clock
+// Analysis shows the whole line of moves the table holds behind the best.
+void ShowAnalysis(const ThinkingLine& line) {
+  if (line.kind != ThinkingKind::ITERATION) {
+    ShowThinking(line);
+    return;
+  }
+  PrintThinkingNumbers(line);
+  for (int i = 0; i < line.length; ++i) std::printf("%s%s", i > 0 ? " " : "", MoveText(line.line[i]).c_str());
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+// "stat01: TIME NODES PLY MOVESLEFT TOTALMOVES MOVE", the time in centiseconds.
+void PrintStatusLine(const SearchProgress& at) {
+  std::printf("stat01: %lld %lu %i %i %i", static_cast<long long>(at.elapsedMs / 10),
+              static_cast<unsigned long>(at.nodes), at.depth, at.moveCount - at.moveNumber, at.moveCount);
+  if (at.currentMove != NO_MOVE) std::printf(" %s", MoveText(at.currentMove).c_str());
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+// Where the last search ended, for a status line asked for after it.
+SearchProgress LastProgress{};
+
+// A search of the game position; its end is kept for the status line.
+SearchResult Search(const SearchRequest& request) {
+  const SearchResult result = Think(request);
+  LastProgress = result.at;
+  return result;
+}
+
+// The timing of the engine's own move: a fixed time ("st"), the clock
 // ("time"), or with neither since start-up but an "sd", the depth alone.
-MoveTiming GameTiming() {
-  MoveTiming timing;
-  timing.fixedMs = FixedMoveMs;
-  timing.nodesPerSecond = NodesPerSecond;
-  timing.depthOnly = !ClockGiven && DepthGiven;
-  return timing;
+SearchRequest OwnMoveRequest() {
+  SearchRequest request;
+  request.maxDepth = MaxDepth;
+  request.end = !ClockGiven && DepthGiven ? SearchEnd::DEPTH : SearchEnd::CLOCK;
+  request.time = ClockMoveTime();
+  request.time.fixedMs = FixedMoveMs;
+  request.time.nodesPerSecond = NodesPerSecond;
+  request.useBook = true;
+  request.show = ShowThinking;
+  return request;
 }
 
-// A search of the game position under a listening rule and a timing; NO_MOVE
-// when the side to move has no move.
-Move SearchGame(ListenRule rule, const MoveTiming& timing) {
-  Listening = rule;
-  NextTiming = timing;
-  const Move move = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, LastMove);
-  Listening = LISTEN_DEAF;
-  return move;
+// A front end that sends one of these while the engine thinks on its move
+// no longer wants that move: the search stops and the move is not played.
+bool OwnMoveDropped = false;
+// A command has come during the search and waits for its move: the lines
+// behind it come after that command, not during this search.
+bool CommandQueued = false;
+
+// A line that reaches the engine's own search: "quit" ends the process at
+// once. Unless a command waits before it, "?" moves now, "force", "new" and
+// "setboard" stop the search without its move, and "easy" is obeyed at
+// once. Every other line waits for the move, and so does every line behind
+// a waiting command, in its turn.
+LineVerdict JudgeOwnMoveLine(std::string_view line, const SearchProgress&) {
+  std::string_view rest = line;
+  const std::string_view word = TakeWord(rest);
+  const Command command = CommandOf(word);
+  if (command == CMD_QUIT) std::exit(0);
+  if (word.empty() || CommandQueued) return LineVerdict::WAITS;
+  switch (command) {
+    case CMD_MOVE_NOW:
+      return LineVerdict::STOPS;
+    case CMD_FORCE:
+    case CMD_NEW:
+    case CMD_SETBOARD:
+      OwnMoveDropped = true;
+      return LineVerdict::STOPS;
+    case CMD_EASY:
+      PonderMode = 0;
+      return LineVerdict::ANSWERED;
+    default:
+      CommandQueued = true;
+      return LineVerdict::WAITS;
+  }
 }
 
-// The engine's own search from the game position; NO_MOVE when it has no move.
-// "?" makes it move at once.
-Move SearchGameMove() { return SearchGame(LISTEN_MOVE_NOW, GameTiming()); }
+Heard HearOwnMove(const SearchProgress& progress) {
+  Heard heard;
+  heard.kind = HearLines(JudgeOwnMoveLine, progress, false);
+  return heard;
+}
+
+// The engine's own search from the game position; NO_MOVE when it has no
+// move, or when the front end withdrew it during the search.
+Move SearchOwnMove() {
+  OwnMoveDropped = false;
+  CommandQueued = false;
+  SearchRequest request = OwnMoveRequest();
+  request.hear = HearOwnMove;
+  const Move move = Search(request).move;
+  return OwnMoveDropped ? NO_MOVE : move;
+}
 
 // Set when the engine has just moved in a game it may ponder, at the game's
 // ply then; the command loop ponders before it reads the next line as long as
@@ -93,6 +208,8 @@ Move SearchGameMove() { return SearchGame(LISTEN_MOVE_NOW, GameTiming()); }
 // "result" end the chance.
 bool PonderDue = false;
 int PonderPly = 0;
+// The reply a pondering search expects, as "usermove" would name it.
+std::string PonderedReply;
 
 // The engine has moved: it may ponder on the reply.
 void AllowPonder() {
@@ -105,10 +222,7 @@ void AllowPonder() {
 // orders first; NO_MOVE when the side to move has none.
 Move ExpectedMove() {
   if (!PositionReady || PositionRefused) return NO_MOVE;
-  if (const TTEntry* entry = TTProbe(GamePosition[HASH_KEY]); entry != nullptr && entry->move != NO_MOVE) {
-    const Move move = ParseLegalMove(MoveText(entry->move), GamePosition, GameMailbox, SideToMove, LastMove);
-    if (move != NO_MOVE) return move;
-  }
+  if (const Move move = TableReply(GamePosition, GameMailbox, SideToMove, LastMove); move != NO_MOVE) return move;
   MoveList list;
   return OrderedMoves(GamePosition, GameMailbox, list, SideToMove, LastMove) > 0 ? list[0] : NO_MOVE;
 }
@@ -129,7 +243,7 @@ void PlayReply(Move reply) {
 // After a refused set-up there is no position to move in, which the front
 // end is told.
 void EngineMove() {
-  EnsurePosition();
+  EnsurePosition(true);
   const int forced = ForceMode;
   ForceMode = 0;
   if (PositionRefused) {
@@ -137,7 +251,7 @@ void EngineMove() {
     return;
   }
   if ((!forced && AutoReply != 0) || AnalyzeMode) return;
-  const Move reply = SearchGameMove();
+  const Move reply = SearchOwnMove();
   if (reply == NO_MOVE) return;
   PlayGameMove(reply);
   SendMove(reply);
@@ -147,7 +261,7 @@ void EngineMove() {
 // "usermove": the opponent's move, shown, then the engine's answer unless in force mode.
 void OpponentMove(std::string_view line) {
   const std::string_view text = ScanArgument(line, "usermove");
-  EnsurePosition();
+  EnsurePosition(true);
   const Move move = PositionRefused ? NO_MOVE : ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
   if (move == NO_MOVE) {
     std::printf("Illegal move: %.*s\n", int(text.size()), text.data());
@@ -159,16 +273,86 @@ void OpponentMove(std::string_view line) {
   if (ForceMode || AnalyzeMode) return;
 
   AutoReply = 1;
-  const Move reply = SearchGameMove();
+  const Move reply = SearchOwnMove();
   if (reply != NO_MOVE) PlayReply(reply);
+}
+
+// "hint": the reply the engine expects, when it has one.
+void SendHint(Move expected) {
+  if (expected != NO_MOVE) std::printf("Hint: %s\n", MoveText(expected).c_str());
+}
+
+// "ping N": "pong N" with the same text. Every command before the ping has
+// been carried out when the pong is printed.
+void AnswerPing(std::string_view line) {
+  const std::string_view number = ScanArgument(line, "ping");
+  std::printf("pong%s%.*s\n", number.empty() ? "" : " ", int(number.size()), number.data());
+}
+
+// "time": the engine's clock, and from it the budget of the next move and
+// the limit of the emergency stop.
+void ReadClock(std::string_view line) {
+  ScanNumbers(line, "time", false, {&ClockTime});
+  SetClock(ClockTime, TimeIncrementMs);
+  ClockGiven = 1;
+}
+
+// A line that reaches a pondering search: the expected reply ("usermove")
+// turns it into the engine's own search; "quit" ends the process at once;
+// the clock lines, "hint", "ping" and lines that change nothing are answered
+// while it goes on; any other line ends it (the command loop then takes the
+// expected reply back before it runs that line).
+LineVerdict JudgePonderLine(std::string_view line, const SearchProgress&) {
+  std::string_view rest = line;
+  const std::string_view word = TakeWord(rest);
+  switch (CommandOf(word)) {
+    case CMD_USERMOVE:
+      return TakeWord(rest) == PonderedReply ? LineVerdict::PONDER_HIT : LineVerdict::STOPS;
+    case CMD_QUIT:
+      std::exit(0);
+    case CMD_NONE:
+      return word.empty() ? LineVerdict::WAITS : LineVerdict::ANSWERED;
+    case CMD_TIME:
+      ReadClock(line);
+      return LineVerdict::ANSWERED;
+    case CMD_OTIM:
+      ScanNumbers(line, "otim", false, {&OpponentTime});
+      return LineVerdict::ANSWERED;
+    case CMD_HINT:
+      std::printf("Hint: %s\n", PonderedReply.c_str());
+      return LineVerdict::ANSWERED;
+    case CMD_PING:
+      AnswerPing(line);
+      return LineVerdict::ANSWERED;
+    case CMD_HARD:
+    case CMD_RANDOM:
+    case CMD_WHITE:
+    case CMD_BLACK:
+    case CMD_STATUS:
+    case CMD_MOVE_NOW:
+      return LineVerdict::ANSWERED;  // nothing to do: pondering goes on
+    default:
+      return LineVerdict::STOPS;
+  }
+}
+
+Heard HearWhilePondering(const SearchProgress& progress) {
+  Heard heard;
+  heard.kind = HearLines(JudgePonderLine, progress, true);
+  if (heard.kind == HeardKind::PONDER_HIT) {
+    const SearchRequest own = OwnMoveRequest();
+    heard.end = own.end;
+    heard.time = own.time;
+  }
+  return heard;
 }
 
 // Pondering, after the engine's move: it plays the reply its table expects
 // and searches the position after it, listening. When that reply comes, the
 // search goes on as the engine's own under the clock as it then stands (or
-// its result, when it had already ended, is played at once). Any other input
-// ends it: the expected reply is taken back and the input handled as usual
-// (and pondering starts again if that input played no move).
+// its result, when it had already ended, is played at once). A line that
+// ends it makes the engine take the expected reply back, and the line is
+// handled as usual (pondering starts again if that input played no move).
 void Ponder() {
   if (!PonderMode || AnalyzeMode || ForceMode || PositionRefused || !ClockGiven || NodesPerSecond > 0 ||
       GamePly != PonderPly) {
@@ -179,21 +363,19 @@ void Ponder() {
   const Move expected = ExpectedMove();
   PonderDue = false;
   if (expected == NO_MOVE) return;
-  const std::string text = MoveText(expected);
+  PonderedReply = MoveText(expected);
 
   const int lastScore = LastScore;
   const double lastTime = LastSearchTime;
   PlayGameMove(expected);
-  ExpectPonderReply(text);
-  MoveTiming endless;
-  endless.endless = true;
-  const Move reply = SearchGame(LISTEN_PONDER, endless);
-  bool hit = HeardReply();
-  if (!hit && !StoppedByInput()) {
-    Listening = LISTEN_PONDER;
-    hit = ListenUntilHeard() == HEARD_REPLY;
-    Listening = LISTEN_DEAF;
-  }
+  // The thinking lines leave the pondered move out, so it is named first.
+  SendHint(expected);
+  SearchRequest request = OwnMoveRequest();
+  request.end = SearchEnd::TOLD;
+  request.hear = HearWhilePondering;
+  const SearchResult result = Search(request);
+  bool hit = result.ponderHit;
+  if (!hit && result.stop != StopReason::INPUT) hit = AwaitLines(JudgePonderLine, result.at) == HeardKind::PONDER_HIT;
   if (!hit) {
     TakeBack(1);
     LastScore = lastScore;
@@ -204,7 +386,27 @@ void Ponder() {
   // The reply came: it is the opponent's move, and the search's move answers it.
   PrintBoard(GamePosition, GameMailbox);
   AutoReply = 1;
-  if (reply != NO_MOVE) PlayReply(reply);
+  if (result.move != NO_MOVE) PlayReply(result.move);
+}
+
+// A line that reaches an analysis: "." is answered with a status line, "quit"
+// ends the process at once, an empty line waits, any other line stops it.
+LineVerdict JudgeAnalysisLine(std::string_view line, const SearchProgress& progress) {
+  switch (CommandOfLine(line)) {
+    case CMD_STATUS:
+      PrintStatusLine(progress);
+      return LineVerdict::ANSWERED;
+    case CMD_QUIT:
+      std::exit(0);
+    default:
+      return TakeWord(line).empty() ? LineVerdict::WAITS : LineVerdict::STOPS;
+  }
+}
+
+Heard HearInAnalysis(const SearchProgress& progress) {
+  Heard heard;
+  heard.kind = HearLines(JudgeAnalysisLine, progress, true);
+  return heard;
 }
 
 // Analysis: the game position searched without a time limit, the thinking
@@ -212,21 +414,17 @@ void Ponder() {
 // the line and the analysis starts again. With no move to analyse, or once the
 // depth limit is reached, it waits for input.
 void Analyse() {
-  MoveTiming endless;
-  endless.endless = true;
-  if (PositionReady && !PositionRefused && SearchGame(LISTEN_ANALYSIS, endless) != NO_MOVE && StoppedByInput()) return;
-  WaitForInput();
-}
-
-// "hint": the reply the engine expects, when its table holds one.
-void SendHint() {
-  const Move expected = ExpectedMove();
-  if (expected != NO_MOVE) std::printf("Hint: %s\n", MoveText(expected).c_str());
-}
-
-// ".": the status line of analysis; outside analysis it says nothing.
-void AnalysisStatus() {
-  if (AnalyzeMode) PrintSearchStatus();
+  if (PositionReady && !PositionRefused) {
+    SearchRequest request;
+    request.maxDepth = MaxDepth;
+    request.end = SearchEnd::TOLD;
+    request.useBook = true;
+    request.show = ShowAnalysis;
+    request.hear = HearInAnalysis;
+    const SearchResult result = Search(request);
+    if (result.move != NO_MOVE && result.stop == StopReason::INPUT) return;
+  }
+  while (!InputWaiting()) WaitForMoreInput();
 }
 
 // "memory": a new, empty table of the asked size, or the old size kept when
@@ -237,18 +435,13 @@ void AnalysisStatus() {
 void SetMemory(std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
-  if (!TTResize(megabytes)) {
-    const unsigned long long entries = TTEntryCount();
-    PrintComment("memory %i MB cannot be used; the table keeps %llu MB (%llu entries)", megabytes,
-                 entries / TT_ENTRIES_PER_MB, entries);
-  }
+  ResizeTable(megabytes, "memory", false);
 }
 
 // The feature lines that answer "protover". With ping=1 xboard sends
 // "ping N" after each game's set-up and drops any move that reaches it before
-// the "pong N": a search cannot be interrupted, so the move of a game that
-// ended while the engine thought arrives late, and would otherwise count as
-// the first move of the next game.
+// the "pong N", so that the move of a game that ended while the engine
+// thought never counts as the first move of the next game.
 // With nps=1 a front end may count the engine's time in nodes ("nps").
 constexpr std::array<const char*, 12> FEATURE_LINES = {
     "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
@@ -265,22 +458,6 @@ void EnterXboardMode() {
 // "protover": the feature lines.
 void SendFeatures() {
   for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
-}
-
-// "ping N": "pong N" with the same text. Commands run one at a time, so every
-// command before the ping has been carried out when the pong is printed.
-void AnswerPing(std::string_view line) {
-  const std::string_view number = ScanArgument(line, "ping");
-  std::printf("pong%s%.*s\n", number.empty() ? "" : " ", int(number.size()), number.data());
-}
-
-// "time": the engine's clock, and from it the budget of the next move and
-// the limit of the emergency stop.
-void SetClock(std::string_view line) {
-  ScanNumbers(line, "time", false, {&ClockTime});
-  MoveTimeBudget = BudgetFromClock(ClockTime, TimeIncrementMs);
-  EmergencyLimitMs = EmergencyLimitFromClock(ClockTime);
-  ClockGiven = 1;
 }
 
 // "level MOVES BASE INCREMENT": the base is minutes, or minutes and seconds
@@ -312,8 +489,17 @@ void ReportResult() {
 
 }  // namespace
 
-// Runs one command line: the first word picks the command, the first match in
-// the table's order wins.
+void ShowThinking(const ThinkingLine& line) {
+  if (line.kind == ThinkingKind::START) {
+    std::printf("depth score time nodes move\n");
+    return;
+  }
+  PrintThinkingNumbers(line);
+  std::printf("%s\n", MoveText(line.line[0]).c_str());
+  std::fflush(stdout);
+}
+
+// Runs one command line: the first word picks the command.
 void RunCommand(std::string_view line) {
   line = line.substr(0, line.find('\0'));  // a NUL ends the line, as it ends a C string
   std::string_view rest = line;
@@ -321,72 +507,59 @@ void RunCommand(std::string_view line) {
   if (word.empty()) return;  // an empty line, or one of blanks only
   while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
 
-  if (word == "perft") {
-    RunPerft();
-  } else if (word == "test") {
-    RunTestSuite();
-  } else if (word == "xboard") {
-    EnterXboardMode();
-  } else if (word.find("protover") != std::string_view::npos) {
-    SendFeatures();
-  } else if (word == "time") {
-    SetClock(line);
-  } else if (word == "otim") {
-    ScanNumbers(line, "otim", false, {&OpponentTime});
-  } else if (word == "level") {
-    SetLevel(line);
-  } else if (word == "new") {
-    PonderDue = false;
-    SetUpGame(START_FEN_LINE, true);
-  } else if (word == "setboard") {
-    PonderDue = false;
-    SetUpGame(line, false);
-  } else if (word == "quit") {
-    std::exit(0);
-  } else if (word == "random") {
-    // No randomised play.
-  } else if (word == "force") {
-    ForceMode = 1;
-  } else if (word == "hint") {
-    SendHint();
-  } else if (word == "white" || word == "black") {
-    // The side to move comes from the position alone.
-  } else if (word == "sd") {
-    ScanNumbers(line, "sd", true, {&MaxDepth});
-    DepthGiven = 1;
-  } else if (word == "st") {
-    SetMoveTime(line);
-  } else if (word == "nps") {
-    ScanNumbers(line, "nps", false, {&NodesPerSecond});
-    NodesPerSecond = std::max(NodesPerSecond, 0);
-  } else if (word == "hard") {
-    PonderMode = 1;
-  } else if (word == "easy") {
-    PonderMode = 0;
-  } else if (word == "analyze") {
-    EnsurePosition();
-    AnalyzeMode = 1;
-  } else if (word == "exit") {
-    AnalyzeMode = 0;
-  } else if (word == ".") {
-    AnalysisStatus();
-  } else if (word == "memory") {
-    SetMemory(line);
-  } else if (word == "cores") {
-    ScanNumbers(line, "cores", true, {&CoreCount});
-  } else if (word == "go") {
-    EngineMove();
-  } else if (word == "undo") {
-    TakeBack(1);
-  } else if (word == "remove") {
-    TakeBack(2);
-  } else if (word == "ping") {
-    AnswerPing(line);
-  } else if (word == "result") {
-    PonderDue = false;
-    ReportResult();
-  } else if (word.find("usermove") != std::string_view::npos) {
-    OpponentMove(line);
+  switch (CommandOf(word)) {
+    case CMD_PERFT: RunPerft();
+    case CMD_TEST: RunTestSuite();
+    case CMD_XBOARD: EnterXboardMode(); break;
+    case CMD_PROTOVER: SendFeatures(); break;
+    case CMD_TIME: ReadClock(line); break;
+    case CMD_OTIM: ScanNumbers(line, "otim", false, {&OpponentTime}); break;
+    case CMD_LEVEL: SetLevel(line); break;
+    case CMD_NEW:
+      PonderDue = false;
+      SetUpGame(START_FEN, true);
+      break;
+    case CMD_SETBOARD:
+      PonderDue = false;
+      TakeWord(line, FEN_BLANKS);  // the command word
+      SetUpGame(line, false);
+      break;
+    case CMD_QUIT: std::exit(0);
+    case CMD_RANDOM: break;  // no randomised play
+    case CMD_FORCE: ForceMode = 1; break;
+    case CMD_HINT: SendHint(ExpectedMove()); break;
+    case CMD_WHITE: case CMD_BLACK: break;  // the side to move comes from the position alone
+    case CMD_SD:
+      ScanNumbers(line, "sd", true, {&MaxDepth});
+      DepthGiven = 1;
+      break;
+    case CMD_ST: SetMoveTime(line); break;
+    case CMD_NPS:
+      ScanNumbers(line, "nps", false, {&NodesPerSecond});
+      NodesPerSecond = std::max(NodesPerSecond, 0);
+      break;
+    case CMD_HARD: PonderMode = 1; break;
+    case CMD_EASY: PonderMode = 0; break;
+    case CMD_ANALYZE:
+      EnsurePosition(true);
+      AnalyzeMode = 1;
+      break;
+    case CMD_EXIT: AnalyzeMode = 0; break;
+    case CMD_STATUS:
+      if (AnalyzeMode) PrintStatusLine(LastProgress);  // outside analysis "." says nothing
+      break;
+    case CMD_MEMORY: SetMemory(line); break;
+    case CMD_CORES: ScanNumbers(line, "cores", true, {&CoreCount}); break;
+    case CMD_GO: EngineMove(); break;
+    case CMD_UNDO: TakeBack(1); break;
+    case CMD_REMOVE: TakeBack(2); break;
+    case CMD_PING: AnswerPing(line); break;
+    case CMD_RESULT:
+      PonderDue = false;
+      ReportResult();
+      break;
+    case CMD_USERMOVE: OpponentMove(line); break;
+    case CMD_MOVE_NOW: case CMD_NONE: break;  // "?" with no search to stop, and unknown words
   }
   std::fflush(stdout);
 }
@@ -395,7 +568,7 @@ void RunCommand(std::string_view line) {
 // the engine ponders after its move, and in analysis mode thinks until input
 // arrives. The end of input ends the process like "quit".
 void CommandLoop() {
-  std::array<char, LINE_BUFFER_SIZE> buffer{};
+  SetLineLimit(LINE_LIMIT, LongLines::SPLIT);
   bool firstCommand = true;  // "uci" as the first command switches to UCI for good
   for (;;) {
     if (PonderDue) Ponder();
@@ -405,9 +578,7 @@ void CommandLoop() {
     }
     if (XboardMode == 0) std::fputs("> ", stdout);
     std::fflush(stdout);
-    size_t length = 0;
-    if (!NextInputLine(buffer.data(), buffer.size(), length)) std::exit(0);
-    const std::string_view line(buffer.data(), length);
+    const std::string_view line = NextCommandLine();
     if (firstCommand) {
       std::string_view rest = line;
       const std::string_view word = TakeWord(rest);

@@ -1,4 +1,5 @@
-// The game the front end owns, its mode flags and its protocol settings.
+// The game the front end owns: its position, its moves and its take-backs,
+// shared by both protocols.
 #pragma once
 
 #include <array>
@@ -25,29 +26,11 @@ struct PlayedMove {
 };
 extern std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
 
-// Mode flags.
-extern int XboardMode;       // "xboard" seen: no prompt
-extern int ForceMode;        // "force": moves are played, not answered
-extern int AutoReply;        // the engine has answered a move since the set-up
-extern int AnalyzeMode;      // "analyze": the engine thinks about the game position until "exit", and never moves
-extern int PonderMode;       // "hard": after its move in a game with a clock the engine thinks on the expected reply
-extern int PositionReady;    // set by the first set-up; "go" and "usermove" before it set up the initial position
-extern int PositionRefused;  // a "setboard" named a position the engine cannot play: moves are refused until the next good set-up
-
-// Protocol settings that only the front end reads. The others live with their
-// readers: the depth limit MaxDepth (board/types.h), the move budget
-// MoveTimeBudget (search/search.h), the table size HashMemoryMB (search/tt.h).
-extern int CoreCount;
-extern int ClockTime;            // centiseconds
-extern int64_t TimeIncrementMs;  // "level"'s increment, in milliseconds
-extern int MovesPerSession;
-extern int OpponentTime;
-extern int64_t FixedMoveMs;      // "st": every move this long; -1 when not in force ("level" ends it)
-extern int NodesPerSecond;       // "nps": the engine's clock counts nodes, this many a second; 0 when off
-extern int ClockGiven;           // a "time" or "st" has come since start-up
-extern int DepthGiven;           // an "sd" has come since start-up
-
-constexpr const char* START_FEN_LINE = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The game's state: set by the first set-up ("go" and "usermove" before it
+// set up the initial position), and a "setboard" that named a position the
+// engine cannot play (moves are refused until the next good set-up).
+extern int PositionReady;
+extern int PositionRefused;
 
 // Sets up the game position (GamePosition with its key, GameMailbox,
 // SideToMove, LastMove) from a whole set-up line: the command word, then FEN

@@ -1,5 +1,6 @@
 // The console self-tests: "perft" counts the move tree of the initial
-// position, "test" searches six fixed positions for their known best moves.
+// position, "test" searches six fixed positions for their known best moves;
+// and "bench", the benchmark that names a build by its node total.
 #include "frontend/self_tests.h"
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
-#include "board/report.h"
+#include "frontend/command_loop.h"
+#include "frontend/position_text.h"
+#include "frontend/session.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -71,47 +74,37 @@ constexpr std::array<BenchPosition, 12> BENCH = {{
 
 // Counts every position from the initial one down to depth 5 and prints the count.
 void RunPerft() {
-  MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;
-  EmergencyLimitMs = -1;
   std::fputs("Doing Perft:\n", stdout);
-  SetBoard(START_FEN_LINE);
+  SetGamePosition(START_FEN);
+  PrintBoard(GamePosition, GameMailbox);
   TTAllocate();
   MaxDepth = 5;
   LastMove = NO_MOVE;
   GamePly = 0;
-  ForceMode = 0;
   NodeCount = 0;  // the count covers this tree alone, whatever ran before
   Perft(GamePosition, GameMailbox, SideToMove, 0, NO_MOVE);
   std::printf("Nodecount:%lu \n", static_cast<unsigned long>(NodeCount));
   EndSelfTest();
 }
 
+// Each position is searched on a board of its own, from the start of a key
+// history of its own: the game (given up, since its history is overwritten)
+// is set up afresh by the next command that needs it.
 void RunBench() {
-  const Protocol speaking = Speaking;
-  const int maxDepth = MaxDepth, megabytes = HashMemoryMB;
-  FILE* const book = BookFile;
-  Speaking = SPEAK_NOTHING;
-  BookFile = nullptr;  // the benchmark measures the search, never the book
-  HashMemoryMB = DEFAULT_HASH_MB;
-  MoveTiming depthOnly;
-  depthOnly.depthOnly = true;
+  SearchRequest request;
+  request.end = SearchEnd::DEPTH;
   uint64_t nodes = 0;
   const int64_t startMs = ProcessClockMs();
   for (const BenchPosition& bench : BENCH) {
-    TTAllocate();
-    SetGamePosition(bench.fen);
-    StartGame();
-    NextTiming = depthOnly;
-    RootSearch(GamePosition, GameMailbox, SideToMove, bench.depth, LastMove);
+    TTAllocateSize(DEFAULT_HASH_MB);
+    FenPosition board;
+    ReadFen(bench.fen, WHITE, board);
+    request.maxDepth = bench.depth;
+    RootSearch(board.pos, board.mailbox, board.side, board.lastMove, request);
     nodes += NodeCount;
   }
   const int64_t ms = std::max<int64_t>(1, ProcessClockMs() - startMs);
-  Speaking = speaking;
-  BookFile = book;
-  MaxDepth = maxDepth;
-  HashMemoryMB = megabytes;
   TTAllocate();
-  NextTiming = MoveTiming{};
   PositionReady = 0;
   std::printf("%llu nodes %llu nps\n", static_cast<unsigned long long>(nodes),
               static_cast<unsigned long long>(nodes * 1000 / uint64_t(ms)));
@@ -121,8 +114,11 @@ void RunBench() {
 // Searches each suite position to depth 9 and reports hits, time and nodes.
 void RunTestSuite() {
   MaxDepth = 9;
-  MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;  // the depth, not the clock, ends each search
-  EmergencyLimitMs = -1;                  // and no game clock stops it
+  SearchRequest request;
+  request.maxDepth = MaxDepth;
+  request.end = SearchEnd::DEPTH;  // the depth, not a clock, ends each search
+  request.useBook = true;
+  request.show = ShowThinking;
   int hits = 0;
   double totalTime = 0.0;
   uint32_t totalNodes = 0;  // wraps like the node counter itself
@@ -134,7 +130,7 @@ void RunTestSuite() {
     SetBoard(test.setup);
     GamePly = 0;
     LastMove = NO_MOVE;
-    const Move found = RootSearch(GamePosition, GameMailbox, SideToMove, MaxDepth, NO_MOVE);
+    const Move found = Think(request).move;
     std::printf("searched: %s\n", test.searched);
     std::fputs("found:", stdout);
     SendMove(found);

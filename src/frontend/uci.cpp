@@ -9,25 +9,49 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
+#include "board/report.h"
+#include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
+#include "frontend/input.h"
 #include "frontend/move_text.h"
-#include "board/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
-#include "search/listen.h"
-#include "search/search.h"
+#include "frontend/session.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
 
-// A UCI line can be long: "position startpos moves ..." carries the whole game.
-constexpr size_t UCI_LINE_SIZE = INPUT_BUFFER_SIZE;
+// A UCI line can be long: "position startpos moves ..." carries the whole
+// game. A longer line than the buffer holds is refused whole.
+constexpr size_t UCI_LINE_LIMIT = INPUT_BUFFER_SIZE - 1;
 
-constexpr std::string_view START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The commands, by their first word.
+enum UciCommand : int {
+  UCI_NONE,  // a word the engine does not know: ignored
+  UCI_UCI, UCI_ISREADY, UCI_SETOPTION, UCI_NEWGAME, UCI_POSITION, UCI_GO, UCI_BENCH, UCI_QUIT, UCI_STOP,
+  UCI_PONDERHIT, UCI_DEBUG, UCI_REGISTER,
+};
+struct UciWord {
+  std::string_view word;
+  UciCommand command;
+};
+constexpr std::array<UciWord, 12> UCI_WORDS = {{
+    {"uci", UCI_UCI},           {"isready", UCI_ISREADY}, {"setoption", UCI_SETOPTION},
+    {"ucinewgame", UCI_NEWGAME}, {"position", UCI_POSITION}, {"go", UCI_GO},
+    {"bench", UCI_BENCH},       {"quit", UCI_QUIT},       {"stop", UCI_STOP},
+    {"ponderhit", UCI_PONDERHIT}, {"debug", UCI_DEBUG},   {"register", UCI_REGISTER},
+}};
+
+UciCommand UciCommandOf(std::string_view word) {
+  for (const UciWord& entry : UCI_WORDS) {
+    if (word == entry.word) return entry.command;
+  }
+  return UCI_NONE;
+}
 
 // Whether the GUI has said it will ponder ("setoption name Ponder").
 bool PonderOption = false;
@@ -50,23 +74,27 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// "setoption name NAME [value VALUE]"; a NAME may hold blanks. Unknown
-// options are ignored.
+// "setoption name NAME [value VALUE]": NAME is the words up to "value", in
+// any blanks (one space between its words as it is read), VALUE the rest
+// without the blanks around it. Unknown options are ignored.
 void SetOption(std::string_view rest) {
   if (TakeWord(rest) != "name") return;
-  SkipBlanks(rest);
-  const size_t at = rest.find(" value ");
-  std::string_view value = at == std::string_view::npos ? std::string_view() : rest.substr(at + 7);
-  std::string_view name = rest.substr(0, at);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  std::string name;
+  std::string_view value;
+  for (std::string_view word = TakeWord(rest); !word.empty(); word = TakeWord(rest)) {
+    if (word == "value") {
+      SkipBlanks(rest);
+      value = rest;
+      while (!value.empty() && COMMAND_BLANKS.find(value.back()) != std::string_view::npos) value.remove_suffix(1);
+      break;
+    }
+    if (!name.empty()) name += ' ';
+    name += word;
+  }
   const std::string option = Lower(name);
   if (option == "hash") {
     int megabytes = HashMemoryMB;
-    if (!TakeInt(value, false, megabytes)) return;
-    if (!TTResize(megabytes)) {
-      PrintComment("Hash %i MB cannot be used; the table keeps %llu MB", megabytes,
-                   static_cast<unsigned long long>(TTEntryCount() / TT_ENTRIES_PER_MB));
-    }
+    if (TakeInt(value, false, megabytes)) ResizeTable(megabytes, "Hash", true);
   } else if (option == "clear hash") {
     TTClear();
   } else if (option == "ponder") {
@@ -74,9 +102,8 @@ void SetOption(std::string_view rest) {
   }
 }
 
-// "position startpos|fen FEN [moves M ...]": the whole position is checked
-// first, on a copy; a FEN the engine cannot play or a move that is not legal
-// leaves the game as it was, and says why.
+// "position startpos|fen FEN [moves M ...]": a FEN the engine cannot play or
+// a move that is not legal leaves the game as it was, and says why.
 void SetPosition(std::string_view rest) {
   const std::string_view kind = TakeWord(rest);
   std::string_view fen;
@@ -97,34 +124,12 @@ void SetPosition(std::string_view rest) {
     PrintComment("position: moves expected, not %.*s", int(word.size()), word.data());
     return;
   }
-
-  FenPosition check;
-  const FenRefusal refusal = ReadFen(fen, WHITE, check);
-  if (refusal != FEN_READ) {
-    PrintComment("position: illegal position (%s): the position stays as it was", FenRefusalText(refusal));
-    return;
-  }
-  std::string_view list = moves;
-  int side = check.side;
-  Move last = check.lastMove;
-  for (std::string_view text = TakeWord(list); !text.empty(); text = TakeWord(list)) {
-    const Move move = ParseLegalMove(text, check.pos, check.mailbox, side, last);
-    if (move == NO_MOVE) {
-      PrintComment("position: illegal move %.*s: the position stays as it was", int(text.size()), text.data());
-      return;
-    }
-    MakeMove(check.pos, check.mailbox, move, side, WITH_KEY, last);
-    side ^= 1;
-    last = move;
-  }
-
-  // Everything reads: the game itself, its key history from the set-up on.
-  SetGamePosition(fen);
-  PositionReady = 1;
-  PositionRefused = 0;
-  StartGame();
-  for (std::string_view text = TakeWord(moves); !text.empty(); text = TakeWord(moves)) {
-    PlayGameMove(ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove));
+  const SetUpResult result = SetUpPosition(fen, moves, false);
+  if (result.fen != FEN_READ) {
+    PrintComment("position: illegal position (%s): the position stays as it was", FenRefusalText(result.fen));
+  } else if (!result.badMove.empty()) {
+    PrintComment("position: illegal move %.*s: the position stays as it was", int(result.badMove.size()),
+                 result.badMove.data());
   }
 }
 
@@ -134,30 +139,31 @@ Move PonderMove(Move move) {
   Position pos = GamePosition;
   Mailbox mailbox = GameMailbox;
   MakeMove(pos, mailbox, move, SideToMove, WITH_KEY, LastMove);
-  const TTEntry* entry = TTProbe(pos[HASH_KEY]);
-  if (entry == nullptr || entry->move == NO_MOVE) return NO_MOVE;
-  return ParseLegalMove(MoveText(entry->move), pos, mailbox, SideToMove ^ 1, move);
+  return TableReply(pos, mailbox, SideToMove ^ 1, move);
 }
+
+// The root moves of "searchmoves".
+MoveList OnlyMoves{};
 
 // "searchmoves M ...": the legal moves that follow become the only root
 // moves; the first word that is not one ends the list and is read as the
 // next parameter.
-void ReadSearchMoves(std::string_view& rest) {
-  RootMovesOnlyCount = 0;
+int ReadSearchMoves(std::string_view& rest) {
+  int count = 0;
   for (std::string_view next = rest;; rest = next) {
     const std::string_view text = TakeWord(next);
     const Move move = text.empty() ? NO_MOVE : ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
-    if (move == NO_MOVE) return;
-    if (RootMovesOnlyCount < MAX_MOVES) RootMovesOnly[RootMovesOnlyCount++] = move;
+    if (move == NO_MOVE) return count;
+    if (count < MAX_MOVES) OnlyMoves[count++] = move;
   }
 }
 
-// The limits of a "go" line, turned into the search's inputs.
+// A "go" line: the search while it runs, and the engine's own move once a
+// pondering search's reply has come.
 struct GoCommand {
-  int depth = MaxDepth;
-  MoveTiming timing;
-  bool ponder = false;
-  bool endless = false;
+  SearchRequest request;
+  SearchEnd ownEnd = SearchEnd::DEPTH;  // how the engine's own move ends
+  bool ponder = false;                  // "go ponder": the GUI's "ponderhit" makes it the engine's own
 };
 
 // Reads the "go" parameters. The clock of the side to move gives the same
@@ -168,15 +174,19 @@ struct GoCommand {
 // "stop". Unknown words and the numbers after them are passed over.
 GoCommand ReadGo(std::string_view rest) {
   GoCommand go;
+  SearchRequest& request = go.request;
+  request.maxDepth = MaxDepth;
   int64_t clock[2] = {0, 0}, increment[2] = {0, 0};
-  bool clocked[2] = {false, false}, limited = false;
+  bool clocked[2] = {false, false}, limited = false, infinite = false;
+  int64_t fixedMs = -1;
   for (std::string_view word = TakeWord(rest); !word.empty(); word = TakeWord(rest)) {
     if (word == "infinite" || word == "ponder") {
-      (word == "ponder" ? go.ponder : go.endless) = true;
+      (word == "ponder" ? go.ponder : infinite) = true;
       continue;
     }
     if (word == "searchmoves") {
-      ReadSearchMoves(rest);
+      request.onlyCount = ReadSearchMoves(rest);
+      request.onlyMoves = OnlyMoves.data();
       continue;
     }
     int64_t value = 0;
@@ -187,54 +197,145 @@ GoCommand ReadGo(std::string_view rest) {
       continue;
     }
     if (word == "wtime" || word == "btime") clock[colour] = value, clocked[colour] = true;
-    else if (word == "movetime") go.timing.fixedMs = std::max<int64_t>(0, value);
-    else if (word == "depth") go.depth = int(std::clamp<int64_t>(value, 0, INT32_MAX));
-    else if (word == "nodes") go.timing.nodes = std::max<int64_t>(1, value);
-    else if (word == "mate") go.depth = int(std::clamp<int64_t>(2 * value, 1, go.depth));
+    else if (word == "movetime") fixedMs = std::max<int64_t>(0, value);
+    else if (word == "depth") request.maxDepth = int(std::clamp<int64_t>(value, 0, INT32_MAX));
+    else if (word == "nodes") request.nodeLimit = uint32_t(std::clamp<int64_t>(value, 1, UINT32_MAX));
+    else if (word == "mate") request.maxDepth = int(std::clamp<int64_t>(2 * value, 1, request.maxDepth));
     else continue;  // "movestogo", and unknown words with a number: no limit
     limited = true;
   }
   const int side = SideToMove;
   if (clocked[side]) {
-    const int centis = int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX));
-    MoveTimeBudget = BudgetFromClock(centis, increment[side]);
-    EmergencyLimitMs = EmergencyLimitFromClock(centis);
+    SetClock(int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX)), increment[side]);
   } else {
-    go.timing.depthOnly = true;  // no clock: the other limits alone
-    EmergencyLimitMs = -1;
+    EmergencyLimitMs = -1;  // no clock: the other limits alone
   }
-  go.endless = go.endless || !limited;
-  go.timing.incrementMs = increment[side];
+  request.time = ClockMoveTime();
+  request.time.fixedMs = fixedMs;
+  go.ownEnd = clocked[side] || fixedMs >= 0 ? SearchEnd::CLOCK : SearchEnd::DEPTH;
+  request.end = infinite || go.ponder || !limited ? SearchEnd::TOLD : go.ownEnd;
   return go;
+}
+
+// The "go" being searched, for its listening, and whether another "go" has
+// come during it: the lines behind that one belong to its search.
+GoCommand Going;
+bool GoQueued = false;
+
+// A line that reaches a running search: "isready" is answered at once,
+// "stop" and "quit" stop it, "ponderhit" makes a pondering search the
+// engine's own; an empty line or an unknown word is dropped as the command
+// loop would drop it, and any other command waits for the search's end.
+// Behind a waiting "go" every line but "quit" waits for its turn.
+LineVerdict JudgeUciLine(std::string_view line, const SearchProgress&) {
+  const std::string_view word = TakeWord(line);
+  const UciCommand command = UciCommandOf(word);
+  if (GoQueued && command != UCI_QUIT) return LineVerdict::WAITS;
+  switch (command) {
+    case UCI_ISREADY:
+      std::fputs("readyok\n", stdout);
+      std::fflush(stdout);
+      return LineVerdict::ANSWERED;
+    case UCI_STOP:
+    case UCI_QUIT:
+      return LineVerdict::STOPS;
+    case UCI_PONDERHIT:
+      if (!Going.ponder) return LineVerdict::ANSWERED;
+      Going.ponder = false;
+      return LineVerdict::PONDER_HIT;
+    case UCI_NONE:
+      return LineVerdict::ANSWERED;
+    case UCI_GO:
+      GoQueued = true;
+      return LineVerdict::WAITS;
+    default:
+      return LineVerdict::WAITS;
+  }
+}
+
+Heard HearUci(const SearchProgress& progress) {
+  Heard heard;
+  heard.kind = HearLines(JudgeUciLine, progress, Going.request.end == SearchEnd::TOLD);
+  if (heard.kind == HeardKind::PONDER_HIT) {
+    heard.end = Going.ownEnd;
+    heard.time = Going.request.time;
+  }
+  return heard;
+}
+
+// UCI's score: centipawns, or beyond the mate threshold the moves to mate
+// (negative when the engine is the side that is mated).
+void PrintUciScore(int score) {
+  if (score > MateThreshold) {
+    std::printf("score mate %i", MateScore + 1 - score);
+  } else if (score < -MateThreshold) {
+    std::printf("score mate %i", -(MateScore + 1 + score));
+  } else {
+    std::printf("score cp %i", score);
+  }
+}
+
+// "info depth D score S nodes N nps X time T", without its line end.
+void PrintInfoNumbers(int depth, int score, const char* bound, uint32_t nodes, int64_t ms) {
+  std::printf("info depth %i ", depth);
+  PrintUciScore(score);
+  std::printf("%s nodes %lu nps %llu time %lld", bound, static_cast<unsigned long>(nodes),
+              static_cast<unsigned long long>(uint64_t(nodes) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
+              static_cast<long long>(ms));
+}
+
+// An iteration's "info" line with its line of moves; nothing else is shown.
+void ShowUci(const ThinkingLine& line) {
+  if (line.kind != ThinkingKind::ITERATION) return;
+  PrintInfoNumbers(line.depth, line.score, "", line.nodes, line.elapsedMs);
+  std::fputs(" pv", stdout);
+  for (int i = 0; i < line.length; ++i) std::printf(" %s", MoveText(line.line[i]).c_str());
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+}
+
+// The score of a search that printed none, so that every "bestmove" has one
+// before it: a mated or stalemated root scores mate 0 or 0, an unsearched
+// move the static score; and the move a stop took from an iteration that had
+// not finished, with the bound it beat.
+void ShowUnprintedScore(const SearchResult& result) {
+  if (result.fromBook) return;
+  if (result.move == NO_MOVE) {
+    std::printf("info depth 0 score %s\n", InCheck(GamePosition, SideToMove) ? "mate 0" : "cp 0");
+  } else if (result.failHigh) {
+    PrintInfoNumbers(result.at.depth, result.score, result.lowerBound ? " lowerbound" : "", result.at.nodes,
+                     result.at.elapsedMs);
+    std::printf(" pv %s\n", MoveText(result.move).c_str());
+  } else if (result.depth == 0) {
+    Position pos = GamePosition;
+    Mailbox mailbox = GameMailbox;
+    const int score = Evaluate(pos, mailbox, SideToMove, 0);
+    PrintInfoNumbers(0, SideToMove == BLACK ? -score : score, "", result.at.nodes, result.at.elapsedMs);
+    std::fputs("\n", stdout);
+  }
 }
 
 // "go": one search of the game position, then exactly one "bestmove". A
 // search that has ended while the GUI still waits (infinite, or pondering)
 // holds its move until "stop" or "ponderhit".
 void Go(std::string_view rest) {
-  if (!PositionReady) {
-    SetGamePosition(START_FEN);
-    PositionReady = 1;
-    StartGame();
+  EnsurePosition(false);
+  Going = ReadGo(rest);
+  GoQueued = false;
+  SearchRequest request = Going.request;
+  request.useBook = true;
+  request.show = ShowUci;
+  request.hear = HearUci;
+  const SearchResult result = Think(request);
+  if (request.end == SearchEnd::TOLD && !result.ponderHit && result.stop != StopReason::INPUT) {
+    AwaitLines(JudgeUciLine, result.at);
   }
-  RootMovesOnlyCount = -1;
-  const GoCommand go = ReadGo(rest);
-  ReplyTiming = go.timing;
-  NextTiming = go.timing;
-  NextTiming.endless = go.endless || go.ponder;
-  Listening = LISTEN_UCI;
-  const Move best = RootSearch(GamePosition, GameMailbox, SideToMove, go.depth, LastMove);
-  if (NextTiming.endless && !HeardReply() && !StoppedByInput()) {
-    while (ListenUntilHeard() == HEARD_REPLY && !go.ponder) {
-    }
-  }
-  Listening = LISTEN_DEAF;
-  RootMovesOnlyCount = -1;
-  if (best == NO_MOVE) {
+  ShowUnprintedScore(result);
+  if (result.move == NO_MOVE) {
     std::fputs("bestmove 0000\n", stdout);
   } else {
-    const Move reply = PonderMove(best);
-    std::printf("bestmove %s", MoveText(best).c_str());
+    const Move reply = PonderMove(result.move);
+    std::printf("bestmove %s", MoveText(result.move).c_str());
     if (reply != NO_MOVE) std::printf(" ponder %s", MoveText(reply).c_str());
     std::fputs("\n", stdout);
   }
@@ -246,36 +347,25 @@ void Go(std::string_view rest) {
 void RunUciCommand(std::string_view line) {
   line = line.substr(0, line.find('\0'));
   std::string_view rest = line;
-  const std::string_view word = TakeWord(rest);
-  if (word == "uci") {
-    Identify();
-  } else if (word == "isready") {
-    std::fputs("readyok\n", stdout);
-  } else if (word == "setoption") {
-    SetOption(rest);
-  } else if (word == "ucinewgame") {
-    TTClear();
-  } else if (word == "position") {
-    SetPosition(rest);
-  } else if (word == "go") {
-    Go(rest);
-  } else if (word == "bench") {
-    RunBench();
-  } else if (word == "quit") {
-    std::exit(0);
+  switch (UciCommandOf(TakeWord(rest))) {
+    case UCI_UCI: Identify(); break;
+    case UCI_ISREADY: std::fputs("readyok\n", stdout); break;
+    case UCI_SETOPTION: SetOption(rest); break;
+    case UCI_NEWGAME: TTClear(); break;
+    case UCI_POSITION: SetPosition(rest); break;
+    case UCI_GO: Go(rest); break;
+    case UCI_BENCH: RunBench(); break;
+    case UCI_QUIT: std::exit(0);
+    // "stop" and "ponderhit" outside a search, and the rest: nothing.
+    case UCI_STOP: case UCI_PONDERHIT: case UCI_DEBUG: case UCI_REGISTER: case UCI_NONE: break;
   }
-  // "stop" and "ponderhit" outside a search, and every unknown word: nothing.
   std::fflush(stdout);
 }
 
 void UciLoop() {
   Speaking = SPEAK_UCI;
+  SetLineLimit(UCI_LINE_LIMIT, LongLines::REFUSE);
   std::fputs("\n", stdout);  // the console prompt stands before the first line
   RunUciCommand("uci");
-  static std::array<char, UCI_LINE_SIZE> buffer{};
-  for (;;) {
-    size_t length = 0;
-    if (!NextInputLine(buffer.data(), buffer.size(), length)) std::exit(0);
-    RunUciCommand(std::string_view(buffer.data(), length));
-  }
+  for (;;) RunUciCommand(NextCommandLine());
 }

@@ -13,23 +13,18 @@
 
 // The process clock reading of a stop that never comes.
 constexpr int64_t NEVER_MS = INT64_MAX;
-
-// The limits of one search, fixed when it starts.
-struct SearchLimits {
-  int maxDepth;        // deepest iteration
-  int64_t deadlineMs;  // time of day after which no new iteration starts
-  int64_t stopAtMs;    // process clock at which the running iteration is abandoned, or NEVER_MS
-  uint32_t nodeLimit;  // NodeCount at which the running iteration is abandoned; 0 for none
-  bool infinite;       // true: the deadline is ignored, only the depth or a stop ends the search
-  int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
-  bool endless;           // nothing but the depth or input ends the search
-};
 // A node deadline that never comes.
 constexpr int64_t NEVER_NODES = INT64_MAX;
 
-// Why a search stopped before its depth limit; NONE while it runs, and when
-// it ran to its depth limit.
-enum class StopReason : uint8_t { NONE, DEADLINE, EMERGENCY, NODE_LIMIT, INPUT };
+// The limits of one search, fixed when it starts (and again at a ponder hit).
+struct SearchLimits {
+  int maxDepth;           // deepest iteration
+  bool noDeadline;        // the time of day never ends the search (SearchEnd DEPTH or TOLD, and "nps")
+  int64_t deadlineMs;     // time of day after which no new iteration starts
+  int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
+  int64_t stopAtMs;       // process clock at which the running iteration is abandoned, or NEVER_MS
+  uint32_t nodeLimit;     // NodeCount at which the running iteration is abandoned; 0 for none
+};
 
 // Nodes between two polls of the stop.
 constexpr uint32_t STOP_POLL_INTERVAL = 1024;
@@ -38,17 +33,16 @@ constexpr uint32_t STOP_POLL_INTERVAL = 1024;
 // search starts and passed down to every node.
 struct SearchState {
   SearchLimits limits;
-  int64_t startMs;     // process clock when the search began (for the printed times)
-  int64_t endMs;       // process clock when it returned
-  StopReason stop;     // why the search stopped, once it has
-  uint32_t pollLeft;   // nodes to the next poll of the stop, counted whatever NodeCount does
+  int64_t startMs;       // process clock when the search began (for the printed times)
+  StopReason stop;       // why the search stopped, once it has
+  uint32_t pollLeft;     // nodes to the next poll of the stop, counted whatever NodeCount does
   int64_t listenedAtMs;  // process clock when input was last looked at
-  bool heardReply;       // the reply this search pondered on came, and it became the engine's own
+  bool ponderHit;        // the reply this search pondered on came, and it became the engine's own
   int repetitionFloor;   // the lowest KeyHistory slot a node of this search can repeat
-  // Where the root stands, for the status line: the iteration, the number of
-  // the root move being searched, the root's move count, and that move.
-  int depth, moveNumber, moveCount;
-  Move currentMove;
+  // What the front end hears while the search runs; null for nothing.
+  Heard (*hear)(const SearchProgress& progress);
+  // Where the root stands: the iteration, the root move being searched.
+  SearchProgress progress;
   // The evaluation sums of the position being searched, kept up to date by
   // every move of the search, so that the capture search need not sum the
   // pieces at each node.
@@ -58,21 +52,25 @@ struct SearchState {
 // Thrown out of the search when the running iteration is abandoned; caught by the root.
 struct SearchAbandoned {};
 
-// Time control inside the search (timer.cpp). The limits of a search to
-// maxDepth that begins at startMs (process clock), from the front end's
-// MoveTimeBudget, EmergencyLimitMs and `timing`.
-SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timing);
-// True once the deadline has passed (never for an infinite search); the root
-// asks before each iteration, and records why it stopped.
+// Time control inside the search (timer.cpp). The limits of a search that
+// begins at startMs (process clock), from its request.
+SearchLimits LimitsOfMove(const SearchRequest& request, int64_t startMs);
+// The limits once the reply a search pondered on has come, at nowMs: `hit`
+// says how the move is timed, counted from the start of the search (startMs)
+// for a clock's budget and from the hit for a fixed time.
+SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hit, int64_t startMs, int64_t nowMs);
+// True once the deadline has passed; the root asks before each iteration,
+// and records why it stopped.
 bool DeadlinePassed(SearchState& s);
-// Reads the clock (and the node count) every poll; throws SearchAbandoned
-// once a stop is due, with the reason in s.stop.
+// Reads the clock (and the node count) every poll, and lets the front end
+// look at its input; throws SearchAbandoned once a stop is due, with the
+// reason in s.stop.
 void CheckStop(SearchState& s);
 
-// The record of a search of pos to maxDepth: the clocks read, the limits
-// taken from the front end's settings, the sums of pos from scratch, and the
-// first node set to poll the stop at once.
-SearchState BeginSearch(const Position& pos, int maxDepth);
+// The record of a search of pos under `request`: the clocks read, the limits
+// taken from the request, the sums of pos from scratch, and the first node
+// set to poll the stop at once.
+SearchState BeginSearch(const Position& pos, const SearchRequest& request);
 
 // Score of the node from the side to move's view, fail-soft on the high side
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
@@ -111,5 +109,3 @@ inline void PollStop(SearchState& s) {
   if (--s.pollLeft == 0) CheckStop(s);
 }
 
-// The status line of analysis (".") for the running search.
-void PrintStatus(const SearchState& s);

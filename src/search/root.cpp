@@ -3,43 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstdio>
 
-#include "board/build.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/notation.h"
-#include "board/report.h"
 #include "book/book.h"
-#include "search/listen.h"
 #include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/nodes.h"
 #include "search/tt.h"
 
-int MoveTimeBudget = 0;
-MoveList RootMovesOnly{};
-int RootMovesOnlyCount = -1;
-int LastScore = 0;
-double LastSearchTime = 0.0;
-
 namespace {
 
-// Keeps, in their order, the root moves that RootMovesOnly names; all of
+// Keeps, in their order, the root moves that the request names; all of
 // them when it names none of them. The new count.
-int KeepRootMovesOnly(MoveList& list, int count) {
+int KeepOnlyMoves(MoveList& list, int count, const Move* only, int onlyCount) {
   MoveList kept;
   int n = 0;
   for (int i = 0; i < count; ++i) {
-    const auto only = RootMovesOnly.begin();
-    if (std::any_of(only, only + RootMovesOnlyCount, [&](Move m) { return SameMove(m, list[i]); })) kept[n++] = list[i];
+    if (std::any_of(only, only + onlyCount, [&](Move m) { return SameMove(m, list[i]); })) kept[n++] = list[i];
   }
   if (n == 0) return count;
   std::copy(kept.begin(), kept.begin() + n, list.begin());
   return n;
 }
-
-// The longest line of moves a thinking line shows.
-constexpr int MAX_LINE = 32;
 
 // The line of moves the table holds behind `first` in pos: first, then each
 // position's table move while it is legal there and the line does not come
@@ -71,68 +57,21 @@ int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move fir
   return length;
 }
 
-// Brings LastSearchTime up to date; the elapsed time in milliseconds.
-int64_t Elapsed(int64_t startMs) {
-  const int64_t ms = ProcessClockMs() - startMs;
-  LastSearchTime = double(ms) / 1000.0;
-  return ms;
+// Hands a thinking line to the front end, when it asked for them: the
+// numbers as they stand now, and `length` moves of `line`.
+void Show(const SearchState& s, const SearchRequest& request, ThinkingKind kind, int depth, int score,
+          const Move* line, int length) {
+  if (request.show == nullptr) return;
+  request.show({kind, depth, score, ProcessClockMs() - s.startMs, NodeCount, length, line});
 }
 
-// An xboard thinking line without its move column: depth, score, centiseconds
-// since the search started, nodes.
-void PrintThinkingNumbers(int depth, int score, int64_t startMs) {
-  Elapsed(startMs);
-  std::printf("%i %i %lld %lu ", depth, score, WholeNumber(LastSearchTime * 100.0), static_cast<unsigned long>(NodeCount));
-}
-
-// The line that announces a move beating the running iteration's best score
-// (xboard only): the score to beat, and that move.
-void PrintFailHigh(int depth, int score, Move move, int64_t startMs) {
-  if (Speaking != SPEAK_XBOARD) return;
-  PrintThinkingNumbers(depth, score, startMs);
-  std::printf("%s\n", MoveText(move).c_str());
-  std::fflush(stdout);
-}
-
-// UCI's score: centipawns, or beyond the mate threshold the moves to mate
-// (negative when the engine is the side that is mated).
-void PrintUciScore(int score) {
-  if (score > MateThreshold) {
-    std::printf("score mate %i", MateScore + 1 - score);
-  } else if (score < -MateThreshold) {
-    std::printf("score mate %i", -(MateScore + 1 + score));
-  } else {
-    std::printf("score cp %i", score);
-  }
-}
-
-// The line of a finished iteration with pos at the root: in xboard the best
-// move (in analysis the table's line behind it), in UCI an "info" line with
-// the line of moves.
-void PrintIteration(Position& pos, Mailbox& mailbox, int side, Move lastMove, int depth, int score, Move best,
-                    int64_t startMs) {
-  if (Speaking == SPEAK_NOTHING) return;
-  if (Speaking == SPEAK_XBOARD && Listening != LISTEN_ANALYSIS) {
-    PrintThinkingNumbers(depth, score, startMs);
-    std::printf("%s\n", MoveText(best).c_str());
-    std::fflush(stdout);
-    return;
-  }
+// An iteration's line: its best move and the table's line behind it.
+void ShowIteration(const SearchState& s, const SearchRequest& request, Position& pos, Mailbox& mailbox, int side,
+                   Move lastMove, int depth, int score, Move best) {
+  if (request.show == nullptr) return;
   std::array<Move, MAX_LINE> line{};
   const int length = TableLine(pos, mailbox, side, lastMove, best, line);
-  if (Speaking == SPEAK_XBOARD) {
-    PrintThinkingNumbers(depth, score, startMs);
-  } else {
-    const int64_t ms = Elapsed(startMs);
-    std::printf("info depth %i ", depth);
-    PrintUciScore(score);
-    std::printf(" nodes %lu nps %llu time %lld pv", static_cast<unsigned long>(NodeCount),
-                static_cast<unsigned long long>(uint64_t(NodeCount) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
-                static_cast<long long>(ms));
-  }
-  for (int i = 0; i < length; ++i) std::printf("%s%s", Speaking == SPEAK_UCI || i > 0 ? " " : "", MoveText(line[i]).c_str());
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
+  Show(s, request, ThinkingKind::ITERATION, depth, score, line.data(), length);
 }
 
 // The child's score, seen from the root.
@@ -145,109 +84,107 @@ inline int RootChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int s
 
 // The one place where a search's record is set: the start on the process
 // clock, then the limits (whose deadline counts from after it), the sums.
-SearchState BeginSearch(const Position& pos, int maxDepth) {
+SearchState BeginSearch(const Position& pos, const SearchRequest& request) {
   SearchState s{};
   s.startMs = ProcessClockMs();
-  s.limits = LimitsOfMove(maxDepth, s.startMs, NextTiming);
+  s.limits = LimitsOfMove(request, s.startMs);
   s.stop = StopReason::NONE;
   s.pollLeft = 1;
   s.listenedAtMs = -1;
-  s.repetitionFloor = std::clamp(RepetitionFloor, 0, std::max(GamePly, 0));
+  s.ponderHit = false;
+  s.repetitionFloor = std::clamp(request.repetitionFloor, 0, std::max(request.gamePly, 0));
+  s.hear = request.hear;
   s.sums = EvalSumsOf(pos);
-  ListenFromStart();
   return s;
 }
 
 namespace {
 
-// The record of the last search as it ended, for its status line and for
-// what the front end asks about how it ended.
-SearchState LastSearch{};
-
-// Keeps the record of the search that is returning.
-Move Ended(const SearchState& s, Move move) {
-  LastSearch = s;
-  LastSearch.endMs = ProcessClockMs();
-  return move;
+// The result of the search that is returning.
+SearchResult Ended(const SearchState& s, Move move, int score, int depth) {
+  SearchResult result;
+  result.move = move;
+  result.score = score;
+  result.depth = depth;
+  result.ponderHit = s.ponderHit;
+  result.stop = s.stop;
+  result.at = s.progress;
+  result.at.elapsedMs = ProcessClockMs() - s.startMs;
+  result.at.nodes = NodeCount;
+  result.seconds = double(result.at.elapsedMs) / 1000.0;
+  return result;
 }
 
 }  // namespace
-
-namespace {
-
-// "stat01: TIME NODES PLY MOVESLEFT TOTALMOVES MOVE", the time in centiseconds.
-void PrintStatusLine(const SearchState& s, long long centis) {
-  std::printf("stat01: %lld %lu %i %i %i", centis, static_cast<unsigned long>(NodeCount), s.depth,
-              s.moveCount - s.moveNumber, s.moveCount);
-  if (s.currentMove != NO_MOVE) std::printf(" %s", MoveText(s.currentMove).c_str());
-  std::fputs("\n", stdout);
-  std::fflush(stdout);
-}
-
-}  // namespace
-
-void PrintStatus(const SearchState& s) { PrintStatusLine(s, (ProcessClockMs() - s.startMs) / 10); }
-
-// After the search: where it ended, at the time it took.
-void PrintSearchStatus() { PrintStatusLine(LastSearch, (LastSearch.endMs - LastSearch.startMs) / 10); }
-
-bool StoppedByInput() { return LastSearch.stop == StopReason::INPUT; }
-bool HeardReply() { return LastSearch.heardReply; }
 
 // Chooses the move for `side`: the book's when it is legal, else the best of
-// the last finished iteration (or the first move when none finished).
-Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove) {
+// the last finished iteration (or the first move when none finished). A stop
+// inside an iteration that has shown a move failing high plays that move: it
+// has beaten the iteration's best score, and the last line shown names it.
+SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove, const SearchRequest& request) {
   // 1. Fresh node count; the limits are fixed before anything else costs time.
   NodeCount = 0;
-  SearchState s = BeginSearch(pos, maxDepth);
+  SearchState s = BeginSearch(pos, request);
 
-  // 2. The root's key joins the game's history (the front end keeps GamePly
-  //    inside it; a slot outside is never written).
+  // 2. The root's key joins the game's history (the front end keeps the
+  //    game's ply inside it; a slot outside is never written).
   const HashKey key = pos[HASH_KEY];
-  const bool plyInHistory = GamePly >= 0 && GamePly < KEY_HISTORY_SIZE;
-  if (plyInHistory) KeyHistory[GamePly] = key;
-  const int childPly = plyInHistory ? GamePly + 1 : KEY_HISTORY_SIZE;
+  const int gamePly = request.gamePly;
+  const bool plyInHistory = gamePly >= 0 && gamePly < KEY_HISTORY_SIZE;
+  if (plyInHistory) KeyHistory[gamePly] = key;
+  const int childPly = plyInHistory ? gamePly + 1 : KEY_HISTORY_SIZE;
 
   // 3. No legal move: nothing to say, nothing to return.
   MoveList rootList;
   int count = OrderedRootMoves(pos, mailbox, rootList, side, lastMove);
-  if (count > 0 && RootMovesOnlyCount > 0) count = KeepRootMovesOnly(rootList, count);
-  s.moveCount = count;
-  if (count == 0) return Ended(s, NO_MOVE);
+  if (count > 0 && request.onlyCount > 0) count = KeepOnlyMoves(rootList, count, request.onlyMoves, request.onlyCount);
+  s.progress.moveCount = count;
+  if (count == 0) return Ended(s, NO_MOVE, 0, 0);
 
   // 4. Early in the game the book answers, when its move is legal here.
-  if (GamePly <= BOOK_PLY_LIMIT) {
+  if (request.useBook && gamePly <= BOOK_PLY_LIMIT) {
     const Move candidate = ProbeBook(pos, mailbox, side, lastMove);
     if (candidate != NO_MOVE) {
       for (int i = 0; i < count; ++i) {
-        if (SameMove(candidate, rootList[i])) return Ended(s, candidate);
+        if (SameMove(candidate, rootList[i])) {
+          SearchResult result = Ended(s, candidate, 0, 0);
+          result.fromBook = true;
+          return result;
+        }
       }
     }
   }
 
-  // 5. First move: the table's, when it is one of the legal root moves.
+  // 5. First move: the table's, when it is legal and one of the root moves
+  //    (its entry of the list, which carries the score the order reads).
   Move bestMove = rootList[0];
   if (const TTEntry* entry = TTProbe(key);
       entry != nullptr && (entry->bound == TT_EXACT || entry->bound == TT_LOWER) && entry->move != NO_MOVE) {
-    for (int i = 0; i < count; ++i) {
-      if (SameMove(entry->move, rootList[i])) {
+    const Move tableMove = LegalTableMove(pos, mailbox, side, lastMove, entry->move);
+    for (int i = 0; i < count && tableMove != NO_MOVE; ++i) {
+      if (SameMove(tableMove, rootList[i])) {
         bestMove = rootList[i];
         break;
       }
     }
   }
 
-  // 6. Header, printed even when no iteration runs (xboard only).
-  if (Speaking == SPEAK_XBOARD) std::printf("depth score time nodes move\n");
+  // 6. The front end hears that iterations begin, even when none runs.
+  Show(s, request, ThinkingKind::START, 0, 0, nullptr, 0);
   int bestScore = -InfScore;
 
   // 7. Iterative deepening; the deadline is read only before an iteration.
   //    A stop (in a game, the emergency stop) may abandon a running
   //    iteration: the position then comes back from a copy, and the move and
   //    score are those of the last finished iteration (the first move and
-  //    -InfScore when none finished).
+  //    -InfScore when none finished), unless the abandoned iteration has
+  //    shown a fail-high line: then the move the last such line names, at
+  //    the score it beat (or at its own, once its re-search has finished).
   Move finishedMove = bestMove;
-  int finishedScore = bestScore;
+  int finishedScore = bestScore, finishedDepth = 0;
+  Move shownMove = NO_MOVE;
+  int shownScore = 0;
+  bool shownBound = false;
   const Position rootPos = pos;
   const Mailbox rootMailbox = mailbox;
   try {
@@ -257,9 +194,10 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
 
       // 7.2. The best move so far, with the full window.
       const Move first = bestMove;
-      s.depth = depth;
-      s.moveNumber = 1;
-      s.currentMove = first;
+      shownMove = NO_MOVE;
+      s.progress.depth = depth;
+      s.progress.moveNumber = 1;
+      s.progress.currentMove = first;
       EvalSums sums = SearchMake(s, pos, mailbox, first, side, lastMove);
       int score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
       SearchUnmake(s, pos, mailbox, first, side, key, sums);
@@ -275,15 +213,19 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       for (int i = 0; i < count; ++i) {
         const Move move = rootList[i];
         if (SameMove(move, first)) continue;
-        ++s.moveNumber;
-        s.currentMove = move;
+        ++s.progress.moveNumber;
+        s.progress.currentMove = move;
         sums = SearchMake(s, pos, mailbox, move, side, lastMove);
         if (!fullWindow) {
           score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
           if (score > bestScore) {
             fullWindow = true;
-            PrintFailHigh(depth, bestScore, move, s.startMs);
+            Show(s, request, ThinkingKind::FAIL_HIGH, depth, bestScore, &move, 1);
+            shownMove = move;
+            shownScore = bestScore;
+            shownBound = true;
             score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+            if (score > bestScore) shownScore = score, shownBound = false;
           }
         } else {
           score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
@@ -301,21 +243,26 @@ Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move la
       OrderRootMoves(rootList, count);
 
       // 7.5. The iteration line.
-      PrintIteration(pos, mailbox, side, lastMove, depth, bestScore, bestMove, s.startMs);
+      ShowIteration(s, request, pos, mailbox, side, lastMove, depth, bestScore, bestMove);
       finishedMove = bestMove;
       finishedScore = bestScore;
+      finishedDepth = depth;
+      shownMove = NO_MOVE;
       if (depth == INT_MAX) break;
     }
   } catch (const SearchAbandoned&) {
     pos = rootPos;
     mailbox = rootMailbox;
+    if (shownMove != NO_MOVE) {
+      SearchResult result = Ended(s, shownMove, shownScore, finishedDepth);
+      result.failHigh = true;
+      result.lowerBound = shownBound;
+      return result;
+    }
     bestMove = finishedMove;
     bestScore = finishedScore;
   }
 
-  // 8. Results for the front end.
-  LastSearchTime = double(ProcessClockMs() - s.startMs) / 1000.0;
-  std::fflush(stdout);
-  LastScore = bestScore;
-  return Ended(s, bestMove);
+  // 8. The result for the front end.
+  return Ended(s, bestMove, bestScore, finishedDepth);
 }

@@ -1,7 +1,11 @@
-// The search as the front end and the self-tests see it: the move for a
-// position, the score bounds, the per-move budget and the last search's results.
-// The nodes and the record they share are internal (search/nodes.h).
+// The search as the front end and the self-tests see it: a request goes in,
+// a result comes out. While it runs, the search calls back into the front end
+// through the request, for the two things only the front end knows: how to
+// print a thinking line, and what a line of input means. The nodes and the
+// record they share are internal (search/nodes.h).
 #pragma once
+
+#include <cstdint>
 
 #include "board/types.h"
 
@@ -11,26 +15,98 @@
 constexpr int InfScore = 32000;
 constexpr int MateThreshold = 29000;
 
-// The budget of a move, set by the front end, and the results of the last search.
-extern int MoveTimeBudget;     // milliseconds the engine may spend on one move
-extern int LastScore;          // score of the last search's move
-extern double LastSearchTime;  // seconds the last search took
-// A budget (1000 s) that no search of the self-tests or the tests reaches, so
-// that their depth limit alone ends each search.
-constexpr int DEPTH_ONLY_BUDGET_MS = 1000000;
+// What may end a search before its depth limit: one choice per search.
+enum class SearchEnd : uint8_t {
+  DEPTH,  // the depth alone (the self-tests, the benchmark, "sd" without a clock)
+  CLOCK,  // the move's time (MoveTime): a deadline between iterations, a hard stop inside one
+  TOLD,   // analysis, pondering, UCI's "infinite": the depth, or the front end when it hears a stop
+};
 
-// Chooses the move for `side`, or NO_MOVE when there is none. Prints the
-// thinking lines; writes NodeCount, LastScore and LastSearchTime.
-Move RootSearch(Position& pos, Mailbox& mailbox, int side, int maxDepth, Move lastMove);
+// The time of one move, read when the search ends by the CLOCK.
+struct MoveTime {
+  int64_t budgetMs = 0;      // no iteration starts once this much has passed
+  int64_t emergencyMs = -1;  // the running iteration is abandoned once this much has passed; -1 for never
+  int64_t fixedMs = -1;      // "st", "movetime": the move takes this long, iteration or not; -1 when not in force
+  int nodesPerSecond = 0;    // "nps": time is the node count divided by this; 0 for the wall clock
+};
 
-// The root moves a search may choose from (UCI's "searchmoves"): the first
-// RootMovesOnlyCount of RootMovesOnly; every legal move while it is not positive.
-extern MoveList RootMovesOnly;
-extern int RootMovesOnlyCount;
+// Where a running search stands, for the status line and for the front end's listening.
+struct SearchProgress {
+  int depth = 0;             // the iteration being searched
+  int moveNumber = 0;        // the number of the root move being searched in it
+  int moveCount = 0;         // the number of root moves
+  Move currentMove = NO_MOVE;
+  int64_t elapsedMs = 0;     // since the search started
+  uint32_t nodes = 0;        // NodeCount
+};
 
-// How the last search ended: stopped by a line of input it listened to, and
-// whether the reply it pondered on came (it then ran as the engine's own).
-bool StoppedByInput();
-bool HeardReply();
-// The status line of analysis (".") for the last search, as it ended.
-void PrintSearchStatus();
+// One line of thinking output, as the search hands it to the front end.
+enum class ThinkingKind : uint8_t {
+  START,      // the search is about to iterate (printed even when no iteration runs)
+  ITERATION,  // an iteration finished: its best move and the table's line behind it
+  FAIL_HIGH,  // a move beat the running iteration's best score `score` in its null window
+};
+// The longest line of moves a thinking line shows.
+constexpr int MAX_LINE = 32;
+struct ThinkingLine {
+  ThinkingKind kind;
+  int depth;
+  int score;
+  int64_t elapsedMs;
+  uint32_t nodes;
+  int length;                 // moves in `line`: the best (or failing-high) move first
+  const Move* line;
+};
+
+// What the front end heard while the search ran.
+enum class HeardKind : uint8_t {
+  NOTHING,     // go on
+  STOP,        // end now: the move of the last printed line stands
+  PONDER_HIT,  // the pondered reply came: from now on the search is timed as the engine's own move
+};
+struct Heard {
+  HeardKind kind = HeardKind::NOTHING;
+  // For PONDER_HIT: how the move is timed from now on. Time spent pondering
+  // counts against a clock's budget; a fixed time per move counts from the hit.
+  SearchEnd end = SearchEnd::DEPTH;
+  MoveTime time;
+};
+
+// One search: the position is passed beside it; everything else it depends on is here.
+struct SearchRequest {
+  int maxDepth = 1;           // deepest iteration
+  SearchEnd end = SearchEnd::DEPTH;
+  MoveTime time;              // with SearchEnd::CLOCK
+  uint32_t nodeLimit = 0;     // the running iteration is abandoned at this NodeCount; 0 for none
+  int gamePly = 0;            // the root's slot in KeyHistory: the game's ply
+  int repetitionFloor = 0;    // the lowest KeyHistory slot a position of the search can repeat
+  bool useBook = false;       // early in the game (gamePly up to the book's limit) the book may answer
+  const Move* onlyMoves = nullptr;  // UCI's "searchmoves": the root moves to choose from,
+  int onlyCount = 0;                // every legal move while this is 0 (or names none of them)
+  // Called with each thinking line; none printed while null.
+  void (*show)(const ThinkingLine& line) = nullptr;
+  // Called at most once a millisecond while the search runs; input is never
+  // looked at while null.
+  Heard (*hear)(const SearchProgress& progress) = nullptr;
+};
+
+// Why a search stopped before its depth limit; NONE when it ran to it.
+enum class StopReason : uint8_t { NONE, DEADLINE, EMERGENCY, NODE_LIMIT, INPUT };
+
+struct SearchResult {
+  Move move = NO_MOVE;       // NO_MOVE when the side to move has none
+  int score = 0;             // the move's score: -InfScore when no iteration finished
+  int depth = 0;             // the last iteration that finished, 0 for none
+  bool fromBook = false;     // the book's move, unsearched
+  bool failHigh = false;     // a stop came after the running iteration showed a move failing high: `move` is that move
+  bool lowerBound = false;   // and `score` is only the bound it beat (its re-search did not finish, or fell short)
+  bool ponderHit = false;    // the reply this search pondered on came, and it became the engine's own
+  StopReason stop = StopReason::NONE;
+  double seconds = 0.0;      // wall time the search took
+  SearchProgress at;         // where it stood when it ended
+};
+
+// Chooses the move for `side` in pos: the book's when it is legal, else the
+// best found by iterative deepening under the request's limits. pos comes back
+// as it was. Writes NodeCount, KeyHistory above request.gamePly and the table.
+SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove, const SearchRequest& request);

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <climits>
 
-#include "search/listen.h"
 #include "search/nodes.h"
 #include "search/search.h"
 
@@ -33,9 +32,6 @@ int64_t SteadyMs() {
 int64_t ProcessStartMs = 0;
 
 }  // namespace
-
-int64_t EmergencyLimitMs = -1;
-MoveTiming NextTiming, ReplyTiming;
 
 void InitClocks() { ProcessStartMs = SteadyMs(); }
 
@@ -73,6 +69,13 @@ int64_t EmergencyLimitFromClock(int clockTime) {
   return std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR);
 }
 
+MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs) {
+  MoveTime time;
+  time.budgetMs = BudgetFromClock(clockTime, incrementMs);
+  time.emergencyMs = EmergencyLimitFromClock(clockTime);
+  return time;
+}
+
 // A tenth of the move, at most 100 ms. The front end counts the move's time
 // from its own sending to its own reading, and flags a move that comes after
 // it: at 1 s a move under xboard on a machine with more busy processes than
@@ -91,40 +94,60 @@ int64_t NodesOfMs(int64_t ms, int nodesPerSecond) {
 }  // namespace
 
 // The deadline is read after the start, so that what the start costs counts
-// against the budget; the stop is due EmergencyLimitMs after the start, and
-// never while no clock is set.
+// against the budget; the stop is due the emergency limit after the start,
+// and never while the clock sets none.
 // A fixed time ("st") is a deadline and a stop at once, both a margin short
-// of it; "nps" turns the time limits into node counts. A search timed by
-// depth alone, or endless, has no time limit at all.
-SearchLimits LimitsOfMove(int maxDepth, int64_t startMs, const MoveTiming& timing) {
+// of it; "nps" turns the time limits into node counts. A search that ends by
+// its depth, or when it is told, has no time limit at all.
+SearchLimits LimitsOfMove(const SearchRequest& request, int64_t startMs) {
+  const MoveTime& time = request.time;
   SearchLimits limits{};
-  limits.maxDepth = maxDepth;
-  limits.deadlineMs = TimeOfDayMs() + MoveTimeBudget;
-  limits.stopAtMs = EmergencyLimitMs >= 0 ? startMs + EmergencyLimitMs : NEVER_MS;
-  limits.nodeLimit = 0;
-  limits.infinite = false;
+  limits.maxDepth = request.maxDepth;
+  limits.nodeLimit = request.nodeLimit;
+  limits.noDeadline = false;
+  limits.deadlineMs = TimeOfDayMs() + time.budgetMs;
   limits.deadlineNodes = NEVER_NODES;
-  limits.endless = timing.endless;
-  if (timing.nodes > 0) limits.nodeLimit = uint32_t(std::min<int64_t>(timing.nodes, UINT32_MAX));
-  if (timing.endless || (timing.depthOnly && timing.fixedMs < 0)) {
-    limits.infinite = true;
+  limits.stopAtMs = time.emergencyMs >= 0 ? startMs + time.emergencyMs : NEVER_MS;
+  if (request.end != SearchEnd::CLOCK) {
+    limits.noDeadline = true;
     limits.stopAtMs = NEVER_MS;
     return limits;
   }
-  int64_t softMs = MoveTimeBudget, hardMs = EmergencyLimitMs;
-  if (timing.fixedMs >= 0) {
-    softMs = hardMs = timing.fixedMs - FixedMoveMargin(timing.fixedMs);
+  int64_t softMs = time.budgetMs, hardMs = time.emergencyMs;
+  if (time.fixedMs >= 0) {
+    softMs = hardMs = time.fixedMs - FixedMoveMargin(time.fixedMs);
     limits.deadlineMs = TimeOfDayMs() + softMs;
     limits.stopAtMs = startMs + hardMs;
   }
-  if (timing.nodesPerSecond > 0) {
-    limits.infinite = true;
+  if (time.nodesPerSecond > 0) {
+    limits.noDeadline = true;
     limits.stopAtMs = NEVER_MS;
-    limits.deadlineNodes = softMs <= 0 ? 0 : NodesOfMs(softMs, timing.nodesPerSecond);
+    limits.deadlineNodes = softMs <= 0 ? 0 : NodesOfMs(softMs, time.nodesPerSecond);
     if (hardMs >= 0 && limits.nodeLimit == 0) {
-      limits.nodeLimit = uint32_t(std::min<int64_t>(NodesOfMs(hardMs, timing.nodesPerSecond), UINT32_MAX));
+      limits.nodeLimit = uint32_t(std::min<int64_t>(NodesOfMs(hardMs, time.nodesPerSecond), UINT32_MAX));
     }
   }
+  return limits;
+}
+
+// A ponder hit: the search has been running since startMs, and from now on it
+// is the engine's own move. A clock's budget counts from the start of the
+// search, since the time spent pondering was the opponent's and the engine's
+// clock only starts now: a search that has used its budget stops at once, one
+// that has not gets the rest of it, and the iteration begun while pondering
+// is abandoned when it runs out (the deadline alone is read only between
+// iterations). The emergency limit and a fixed time per move count from the
+// hit, as the front end's clock does; "nps" starts afresh at the hit.
+SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hit, int64_t startMs, int64_t nowMs) {
+  SearchRequest own;
+  own.maxDepth = pondering.maxDepth;
+  own.nodeLimit = pondering.nodeLimit;
+  own.end = hit.end;
+  own.time = hit.time;
+  SearchLimits limits = LimitsOfMove(own, nowMs);
+  if (hit.end != SearchEnd::CLOCK || hit.time.fixedMs >= 0 || hit.time.nodesPerSecond > 0) return limits;
+  limits.deadlineMs -= nowMs - startMs;
+  limits.stopAtMs = std::min(limits.stopAtMs, startMs + hit.time.budgetMs);
   return limits;
 }
 
@@ -133,31 +156,15 @@ bool DeadlinePassed(SearchState& s) {
     s.stop = StopReason::DEADLINE;
     return true;
   }
-  if (s.limits.infinite || TimeOfDayMs() < s.limits.deadlineMs) return false;
+  if (s.limits.noDeadline || TimeOfDayMs() < s.limits.deadlineMs) return false;
   s.stop = StopReason::DEADLINE;
   return true;
 }
 
-namespace {
-
-// The reply the search pondered on has come: from now on it is timed as the
-// engine's own move, from the clock that came with the reply (or the clock
-// as it stood), counted from this moment.
-void StartOwnMove(SearchState& s, int clockTime) {
-  if (clockTime >= 0) {
-    MoveTimeBudget = BudgetFromClock(clockTime, ReplyTiming.incrementMs);
-    EmergencyLimitMs = EmergencyLimitFromClock(clockTime);
-  }
-  s.limits = LimitsOfMove(s.limits.maxDepth, ProcessClockMs(), ReplyTiming);
-  s.heardReply = true;
-}
-
-}  // namespace
-
 // Kept out of line so that the search's nodes carry only the counter test.
-// Input is looked at once a millisecond at most: the poll of standard input
-// is a system call, the clock reading is not. The next poll comes after the
-// usual interval, or exactly at the node limit when that is nearer.
+// Input is looked at once a millisecond at most: what the front end does to
+// look is a system call, the clock reading is not. The next poll comes after
+// the usual interval, or exactly at the node limit when that is nearer.
 void CheckStop(SearchState& s) {
   s.pollLeft = STOP_POLL_INTERVAL;
   if (s.limits.nodeLimit != 0) {
@@ -167,26 +174,25 @@ void CheckStop(SearchState& s) {
     }
     s.pollLeft = std::min<uint32_t>(STOP_POLL_INTERVAL, s.limits.nodeLimit - NodeCount);
   }
-  const int64_t now = ProcessClockMs();
+  int64_t now = ProcessClockMs();
   if (s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
-  if (Listening == LISTEN_DEAF || now == s.listenedAtMs) return;
+  if (s.hear == nullptr || now == s.listenedAtMs) return;
   s.listenedAtMs = now;
-  for (;;) {
-    switch (ListenForInput(s.limits.endless)) {
-      case HEARD_NOTHING:
-        return;
-      case HEARD_STOP:
-        s.stop = StopReason::INPUT;
-        throw SearchAbandoned{};
-      case HEARD_REPLY:
-        StartOwnMove(s, PonderClock());
-        break;
-      case HEARD_STATUS:
-        PrintStatus(s);
-        break;
-    }
+  s.progress.elapsedMs = now - s.startMs;
+  s.progress.nodes = NodeCount;
+  const Heard heard = s.hear(s.progress);
+  if (heard.kind == HeardKind::STOP) {
+    s.stop = StopReason::INPUT;
+    throw SearchAbandoned{};
+  }
+  if (heard.kind != HeardKind::PONDER_HIT) return;
+  s.ponderHit = true;
+  s.limits = LimitsAfterPonderHit(s.limits, heard, s.startMs, now);
+  if (s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs) {
+    s.stop = StopReason::EMERGENCY;
+    throw SearchAbandoned{};
   }
 }

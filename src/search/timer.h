@@ -1,11 +1,13 @@
-// Time control as the front end sets it: the two clocks, the per-move
-// budget and the emergency limit. The limits of one search built from them,
-// the deadline and the stops are the search's own (search/nodes.h), also
-// defined in timer.cpp, where every clock reading of the engine is taken and
-// which says why each clock is the one it is.
+// Time control: the two clocks, the per-move budget and the emergency limit
+// of a clock. The limits of one search built from them, the deadline and the
+// stops are the search's own (search/nodes.h), also defined in timer.cpp,
+// where every clock reading of the engine is taken and which says why each
+// clock is the one it is.
 #pragma once
 
 #include <cstdint>
+
+#include "search/search.h"
 
 // Reads the steady clock's start reading; main calls it first of all, so
 // that the process clock counts from the start of the process.
@@ -24,26 +26,12 @@ int BudgetFromClock(int clockTime, int64_t incrementMs);
 // increment, so the stop lies far above it unless the increment alone comes
 // near the clock; timer.cpp says how the share was chosen.
 constexpr int EMERGENCY_SHARE_DIVISOR = 4;
-// Milliseconds a move may run before its iteration is abandoned; negative
-// while no clock is set ("time" never read, or a console self-test). 64 bits:
-// a quarter of the largest clock does not fit an int's milliseconds.
-extern int64_t EmergencyLimitMs;
 // The emergency limit for a clock of clockTime centiseconds ("time").
 int64_t EmergencyLimitFromClock(int clockTime);
+// A clock of clockTime centiseconds with its increment, turned into the
+// budget and the emergency limit of the next move (the one place where a
+// clock becomes a move's time).
+MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs);
 
-// How the next search is timed besides the clock's budget and emergency
-// stop; the front end sets it before each search.
-struct MoveTiming {
-  int64_t fixedMs = -1;     // "st": the move takes this long, iteration or not; -1 when not in force
-  int nodesPerSecond = 0;   // "nps": time is the node count divided by this; 0 for the wall clock
-  bool depthOnly = false;   // "sd" with no clock: only the depth ends the search
-  bool endless = false;     // analysis, pondering: only the depth or input ends it
-  int64_t incrementMs = 0;  // the increment, for a clock that arrives while pondering
-  int64_t nodes = 0;        // an exact node limit (UCI's "go nodes"); 0 for none
-};
-extern MoveTiming NextTiming;
-// The timing that takes over when the reply a search ponders on arrives.
-extern MoveTiming ReplyTiming;
 // The margin a fixed time per move keeps for the move to reach the front end.
 int64_t FixedMoveMargin(int64_t fixedMs);
-

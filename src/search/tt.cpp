@@ -97,9 +97,11 @@ int TTDepth(int depth) { return std::clamp(depth, -128, 127); }
 // Empties the table by re-creating it from HashMemoryMB; a setting outside
 // TT_MIN_MB to TT_MAX_MB is read as the nearest valid one. When the heap refuses the size,
 // the largest smaller power of two that it grants is taken.
-void TTAllocate() {
+void TTAllocate() { TTAllocateSize(HashMemoryMB); }
+
+void TTAllocateSize(int megabytes) {
   ReleaseTable();
-  InstallLargest(TableBits(std::clamp(HashMemoryMB, TT_MIN_MB, TT_MAX_MB)));
+  InstallLargest(TableBits(std::clamp(megabytes, TT_MIN_MB, TT_MAX_MB)));
 }
 
 // The "memory" command: a new, empty table of the given size. The old table

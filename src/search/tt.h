@@ -26,6 +26,9 @@ constexpr int TT_MIN_MB = 1, TT_MAX_MB = 2047;
 
 // Releases the current table and creates a new, empty one from HashMemoryMB.
 void TTAllocate();
+// The same for a size of the caller's, HashMemoryMB left as it is (the
+// benchmark searches at the default size whatever the setting).
+void TTAllocateSize(int megabytes);
 // Re-creates the table for `megabytes`, freeing the old one first (a table
 // that already has that size is emptied in place instead); on success
 // HashMemoryMB := megabytes. False for a size outside TT_MIN_MB to TT_MAX_MB

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/board_fixture.h"
+#include "frontend/command_loop.h"
 #include "search/nodes.h"
 #include "search/search.h"
 #include "search/timer.h"
@@ -17,23 +18,35 @@
 // What a root search returned and printed.
 struct RootRun {
   Move move;
+  int score;
+  SearchResult result;
   std::string output;
   std::vector<std::string> lines;
 };
+
+// A search to `depth` by its depth alone at the game's ply and repetition
+// floor as they stand, as the node tests begin one.
+inline SearchRequest DepthRequest(int depth) {
+  SearchRequest request;
+  request.maxDepth = depth;
+  request.gamePly = GamePly;
+  request.repetitionFloor = RepetitionFloor;
+  return request;
+}
 
 // The node functions on Board as it stands, each under a record of its own
 // begun for Board's position (its sums, no clock), as a search begins one.
 inline int AlphaBetaOnBoard(int side, int depth, int ply, MoveArg lastMove, int alpha, int beta, int countNodes,
                             int allowNull) {
-  SearchState s = BeginSearch(Board.pos, depth);
+  SearchState s = BeginSearch(Board.pos, DepthRequest(depth));
   return AlphaBeta(s, Board.pos, Board.mailbox, side, depth, ply, lastMove, alpha, beta, countNodes, allowNull);
 }
 inline int QuiesceOnBoard(int side, MoveArg lastMove, int alpha, int beta, int countNodes) {
-  SearchState s = BeginSearch(Board.pos, 0);
+  SearchState s = BeginSearch(Board.pos, DepthRequest(0));
   return Quiesce(s, Board.pos, Board.mailbox, side, lastMove, alpha, beta, countNodes);
 }
 inline Move IidSearchOnBoard(int side, int depth, int ply, MoveArg lastMove, int alpha, int beta) {
-  SearchState s = BeginSearch(Board.pos, depth);
+  SearchState s = BeginSearch(Board.pos, DepthRequest(depth));
   return IidSearch(s, Board.pos, Board.mailbox, side, depth, ply, lastMove, alpha, beta);
 }
 
@@ -50,16 +63,31 @@ class SearchTest : public ::testing::Test {
     KeyHistory.fill(0);
     GamePly = 40;
     RepetitionFloor = 0;
-    MoveTimeBudget = DEPTH_ONLY_BUDGET_MS;
-    EmergencyLimitMs = -1;
     NodeCount = 0;
+    Request = SearchRequest{};
+    Request.end = SearchEnd::CLOCK;
+    Request.time.budgetMs = NO_DEADLINE_MS;
+    Request.useBook = true;
+    Request.show = ShowThinking;
   }
 
-  // A root search of Board to maxDepth, output captured.
+  // A budget (1000 s) that no search of these tests reaches, so that the
+  // depth limit alone ends each search unless a test sets a clock.
+  static constexpr int64_t NO_DEADLINE_MS = 1000000;
+  // The request of the next root search: a game's search on a clock that
+  // never runs out, the book asked, the thinking printed in xboard's form.
+  SearchRequest Request;
+
+  // A root search of Board to maxDepth at GamePly, output captured.
   RootRun Root(int maxDepth) {
+    Request.maxDepth = maxDepth;
+    Request.gamePly = GamePly;
+    Request.repetitionFloor = RepetitionFloor;
     testing::internal::CaptureStdout();
     RootRun run;
-    run.move = RootSearch(Board.pos, Board.mailbox, Board.side, maxDepth, Board.lastMove);
+    run.result = RootSearch(Board.pos, Board.mailbox, Board.side, Board.lastMove, Request);
+    run.move = run.result.move;
+    run.score = run.result.score;
     run.output = testing::internal::GetCapturedStdout();
     std::istringstream in(run.output);
     for (std::string line; std::getline(in, line);) run.lines.push_back(line);

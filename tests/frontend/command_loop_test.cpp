@@ -13,6 +13,7 @@
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
+#include "frontend/session.h"
 #include "search/search.h"
 #include "search/tt.h"
 

@@ -15,7 +15,7 @@ namespace {
 TEST(PositionText, InitialPositionDisplayAndState) {
   InitBoardTables();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(SetBoard(START_FEN_LINE));
+  ASSERT_TRUE(SetBoard(std::string("setboard ") + START_FEN));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "###ABCDEFGH###\n#8 rnbqkbnr\n#7 pppppppp\n#6 --------\n#5 --------\n"
             "#4 --------\n#3 --------\n#2 PPPPPPPP\n#1 RNBQKBNR\n");
@@ -56,7 +56,7 @@ TEST(PositionText, MissingFieldsAndIgnoredEnPassant) {
 TEST(PositionText, RefusedPositionsLeaveTheGameAlone) {
   InitBoardTables();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(SetBoard(START_FEN_LINE));
+  ASSERT_TRUE(SetBoard(std::string("setboard ") + START_FEN));
   testing::internal::GetCapturedStdout();
   const Position before = GamePosition;
   const struct {

@@ -107,11 +107,14 @@ def start_pondering(engine):
     """The engine plays Black after 1. e4 and ponders; returns the reply it expects."""
     engine.send("xboard", "new", "hard", "level 0 5 0", "time 30000", "otim 30000", "usermove e2e4")
     engine.wait_for(r"^move [a-h][1-8][a-h][1-8]$")
-    engine.wait_for(HEADER)  # the ponder search
-    engine.send("hint")  # stops it, says what it pondered on, and it starts again
-    expected = engine.wait_for(r"^Hint: ").split()[1]
+    # The ponder search names the move it ponders on before its header.
+    expected = engine.wait_for(r"^Hint: ", forbidden=HEADER).split()[1]
     engine.wait_for(HEADER)
-    engine.wait_for(THINKING)
+    # "hint" is answered while it goes on, with the same move and no new search.
+    engine.send("hint", "ping 7")
+    assert engine.wait_for(r"^Hint: ", forbidden=HEADER).split()[1] == expected
+    engine.wait_for(r"^pong 7$", forbidden=HEADER)
+    engine.wait_for(THINKING, forbidden=HEADER)
     return expected
 
 

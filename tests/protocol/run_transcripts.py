@@ -6,8 +6,9 @@
 PATH is a transcript file or a directory of *.transcript files. Each
 transcript holds one or more runs separated by a line "---". A run starts the
 engine in a fresh temporary working directory, writes all its input lines to
-the engine's standard input, closes it, waits for the engine to end, then
-checks what it printed and its exit status.
+the engine's standard input, closes it once the engine waits for more (the
+end of input ends a search), waits for the engine to end, then checks what
+it printed and its exit status.
 
 Lines of a transcript (the first word says what a line is; the text is
 everything after the first blank, trailing blanks included):
@@ -34,6 +35,9 @@ everything after the first blank, trailing blanks included):
                     writer (opening it for reading blocks)
     timeout SECONDS the run's time limit (default 120): a guard against a
                     hung engine, never a speed check
+    eof             close the input as soon as it is written, while the
+                    engine may still be searching (by default it stays open
+                    until the engine waits for more)
     raw             do not check and skip the start-up banner
     ---             end of this run, start of the next
     @x64 LINE       LINE applies to engine-x64 only (@x86 likewise)
@@ -60,6 +64,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from engine_io import MOVE, THINKING  # noqa: E402
@@ -101,7 +107,7 @@ def parse(path, arch):
             if word == "---":
                 runs.append([])
                 continue
-            known = (">", ">|", ">*", "=", "=|", "~", "~*", "...", "...~", "!", "!~", "end", "$", "file", "fifo", "timeout",
+            known = (">", ">|", ">*", "=", "=|", "~", "~*", "...", "...~", "!", "!~", "end", "$", "file", "fifo", "timeout", "eof",
                      "raw")
             if word not in known:
                 raise TranscriptError(f"{path}:{number}: unknown directive {word!r}")
@@ -144,11 +150,71 @@ def show(lines, at):
     return "\n".join(out)
 
 
+def waiting_for_input(pid):
+    """True when the process sleeps in poll, as the engine does only while it
+    has nothing to do but wait for its next line."""
+    try:
+        with open(f"/proc/{pid}/wchan") as f:
+            wchan = f.read()
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return False
+    return state == "S" and "poll" in wchan
+
+
+def run_until_idle(engine, data, cwd, timeout, at_once):
+    """Runs the engine on `data` and returns (stdout, stderr, exit status). The engine ends
+    every search at the end of its input, so its input is closed only once
+    it has carried out every line: when, with all of it written, the engine
+    waits in poll for more (`at_once`: as soon as it is written)."""
+    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+    out, err = [], []
+    readers = [threading.Thread(target=lambda s=s, b=b: b.append(s.read()), daemon=True)
+               for s, b in ((proc.stdout, out), (proc.stderr, err))]
+    for reader in readers:
+        reader.start()
+
+    def write():
+        try:
+            proc.stdin.write(data)
+            proc.stdin.flush()
+        except OSError:
+            pass  # the engine ended before it read everything: its output says what happened
+
+    writer = threading.Thread(target=write, daemon=True)
+    writer.start()
+    deadline = time.monotonic() + timeout
+    idle = 0
+    while proc.poll() is None and time.monotonic() < deadline:
+        written = not writer.is_alive()
+        idle = idle + 1 if written and (at_once or waiting_for_input(proc.pid)) else 0
+        if idle >= 3:
+            break
+        time.sleep(0.005)
+    try:
+        proc.stdin.close()
+    except OSError:
+        pass
+    try:
+        proc.wait(timeout=max(0.0, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        for reader in readers:
+            reader.join()
+        raise subprocess.TimeoutExpired(engine, timeout, output=b"".join(out))
+    for reader in readers:
+        reader.join()
+    return b"".join(out), b"".join(err), proc.returncode
+
+
 def check_run(engine, path, run):
     """Runs the engine for one run; returns a failure text or None."""
     status = 0
     timeout = 120.0
     raw = False
+    at_once = False
     base = os.path.dirname(os.path.abspath(path))
     with tempfile.TemporaryDirectory(prefix="brenvar-transcript-") as work:
         for number, word, text in run:
@@ -163,17 +229,18 @@ def check_run(engine, path, run):
                 timeout = float(text)
             elif word == "raw":
                 raw = True
+            elif word == "eof":
+                at_once = True
         try:
-            proc = subprocess.run([engine], input=run_input(run), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                  cwd=work, timeout=timeout)
+            stdout, stderr, returncode = run_until_idle(engine, run_input(run), work, timeout, at_once)
         except subprocess.TimeoutExpired as e:
             lines = output_lines(e.stdout or b"")
             return f"engine still running after {timeout:g} s\n" + show(lines, len(lines) - 1)
 
-    lines = output_lines(proc.stdout)
+    lines = output_lines(stdout)
     first = run[0][0]
-    if proc.stderr:
-        return f"line {first}: engine wrote to standard error:\n    {proc.stderr.decode('latin-1')!r}"
+    if stderr:
+        return f"line {first}: engine wrote to standard error:\n    {stderr.decode('latin-1')!r}"
     cursor = 0
     if not raw:
         banner_ok = (len(lines) >= 4 and lines[0] == "" and lines[1].startswith(BANNER_NAME + " ")
@@ -212,8 +279,8 @@ def check_run(engine, path, run):
         elif word == "end":
             if cursor != len(lines):
                 return f"{where}: more output follows\n" + show(lines, cursor)
-    if proc.returncode != status:
-        return f"line {first}: exit status {proc.returncode}, expected {status}\n" + show(lines, len(lines) - 1)
+    if returncode != status:
+        return f"line {first}: exit status {returncode}, expected {status}\n" + show(lines, len(lines) - 1)
     return None
 
 

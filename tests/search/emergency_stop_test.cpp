@@ -1,6 +1,7 @@
 // The emergency stop of a game's search: silent while iterations end on their
-// own, and when it fires the last finished iteration's move and score stand
-// and the position comes back untouched.
+// own, and when it fires the position comes back untouched and the move of
+// the last printed line stands: the last finished iteration's, or the move
+// that failed high in the abandoned one.
 #include <algorithm>
 #include <climits>
 #include <regex>
@@ -51,10 +52,10 @@ TEST_F(EmergencyStopTest, SearchesThatEndOnTheirOwnAreTheSameWithAClock) {
       ASSERT_TRUE(TTResize(64));
       KeyHistory.fill(0);
       SetUpFen(c[0]);
-      EmergencyLimitMs = i == 0 ? -1 : EmergencyLimitFromClock(100000);
+      Request.time.emergencyMs = i == 0 ? -1 : EmergencyLimitFromClock(100000);
       runs[i] = Root(depth);
       nodes[i] = NodeCount;
-      scores[i] = LastScore;
+      scores[i] = runs[i].score;
     }
     EXPECT_EQ(runs[0].move, runs[1].move) << c[0];
     EXPECT_EQ(nodes[0], nodes[1]) << c[0];
@@ -68,11 +69,11 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
   SetUpFen(KQK);
   const Position pos = Board.pos;
   const Mailbox mailbox = Board.mailbox;
-  EmergencyLimitMs = 100;  // with a budget of 1000 s, only the stop ends this search
+  Request.time.emergencyMs = 100;  // with a budget of 1000 s, only the stop ends this search
   const int64_t start = ProcessClockMs();
   const RootRun stopped = Root(96);
   const int64_t elapsed = ProcessClockMs() - start;
-  const int stoppedScore = LastScore;
+  const int stoppedScore = stopped.score;
   EXPECT_LT(elapsed, 100 + 2000) << "the stop fired late";
   EXPECT_EQ(Board.pos, pos);
   EXPECT_EQ(Board.mailbox, mailbox);
@@ -86,35 +87,34 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
   ASSERT_TRUE(TTResize(64));
   KeyHistory.fill(0);
   SetUpFen(KQK);
-  EmergencyLimitMs = -1;
+  Request.time.emergencyMs = -1;
   const RootRun full = Root(deepest);
   const std::vector<std::string> a = WithoutTimes(stopped), b = WithoutTimes(full);
   ASSERT_LE(a.size(), b.size());
   ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "the stopped search printed what the full one did";
+  // Either way the move is the one the last printed line names.
+  EXPECT_EQ(MoveText(stopped.move), LastLine(stopped)[4]);
   if (a.size() == b.size()) {
     EXPECT_EQ(stopped.move, full.move) << "iteration " << deepest << " finished";
-    EXPECT_EQ(stoppedScore, LastScore);
+    EXPECT_EQ(stoppedScore, full.score);
+    EXPECT_FALSE(stopped.result.failHigh);
   } else {
-    // Iteration `deepest` was abandoned: its line is missing, the one before stands.
-    const std::string before = std::to_string(deepest - 1) + " ";
-    const auto line = std::find_if(b.rbegin(), b.rend(), [&](const std::string& l) { return l.rfind(before, 0) == 0; });
-    ASSERT_NE(line, b.rend());
-    RootRun previous;
-    previous.lines = {*line};
-    EXPECT_EQ(MoveText(stopped.move), LastLine(previous)[4]);
-    EXPECT_EQ(stoppedScore, std::stoi(LastLine(previous)[1]));
+    // Iteration `deepest` was abandoned after a move failed high in it: that
+    // move stands, at least at the score it beat.
+    EXPECT_TRUE(stopped.result.failHigh);
+    EXPECT_GE(stoppedScore, std::stoi(LastLine(stopped)[1]));
   }
 }
 
 TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched) {
   SetUpFen(KQK);
-  EmergencyLimitMs = 0;  // due at once, and the first node of a search polls the stop
+  Request.time.emergencyMs = 0;  // due at once, and the first node of a search polls the stop
   const RootRun run = Root(96);
   EXPECT_EQ(run.lines, std::vector<std::string>{"depth score time nodes move"});
   MoveList list;
   OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
   EXPECT_TRUE(SameMove(run.move, list[0]));
-  EXPECT_EQ(LastScore, -InfScore);
+  EXPECT_EQ(run.score, -InfScore);
 }
 
 TEST_F(EmergencyStopTest, EachStopIsPolledFromTheNodesAndNamed) {
@@ -125,7 +125,7 @@ TEST_F(EmergencyStopTest, EachStopIsPolledFromTheNodesAndNamed) {
   };
   for (const Case& c : cases) {
     SetUpFen(KQK);
-    SearchState s = BeginSearch(Board.pos, 5);
+    SearchState s = BeginSearch(Board.pos, DepthRequest(5));
     s.limits.nodeLimit = c.nodeLimit;
     if (c.clockDue) s.limits.stopAtMs = s.startMs;
     NodeCount = 0;
@@ -146,12 +146,12 @@ TEST_F(EmergencyStopTest, EachStopIsPolledFromTheNodesAndNamed) {
 
 TEST_F(EmergencyStopTest, TheDeadlineIsNamedAndAnInfiniteSearchHasNone) {
   SetUpFen(KQK);
-  MoveTimeBudget = 0;
-  SearchState s = BeginSearch(Board.pos, 5);
+  Request.time.budgetMs = 0;
+  SearchState s = BeginSearch(Board.pos, Request);
   EXPECT_TRUE(DeadlinePassed(s));
   EXPECT_EQ(s.stop, StopReason::DEADLINE);
-  s = BeginSearch(Board.pos, 5);
-  s.limits.infinite = true;
+  s = BeginSearch(Board.pos, Request);
+  s.limits.noDeadline = true;
   EXPECT_FALSE(DeadlinePassed(s));
   EXPECT_EQ(s.stop, StopReason::NONE);
 }

@@ -58,7 +58,7 @@ TEST_F(RootSearchTest, MateInOneScoresTheFullMateScoreAtEveryDepth) {
     EXPECT_EQ(iterations[d].score, 30000);  // the root adds nothing to its child's -30000
     EXPECT_EQ(iterations[d].move, "a1a8");
   }
-  EXPECT_EQ(LastScore, 30000);
+  EXPECT_EQ(run.score, 30000);
 }
 
 TEST_F(RootSearchTest, MateInTwoScoresOnePointLess) {
@@ -74,21 +74,19 @@ TEST_F(RootSearchTest, MateInTwoScoresOnePointLess) {
     EXPECT_EQ(iterations[d].move, "b5b6");
   }
   EXPECT_LT(iterations[0].score, 29000);
-  EXPECT_EQ(LastScore, 29999);
+  EXPECT_EQ(run.score, 29999);
 }
 
 TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
   for (const char* fen : {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
     SetUpFen(fen);
     GamePly = 0;  // the book would be asked at this ply if the root got that far
-    LastScore = 1234;
-    LastSearchTime = 5.5;
     NodeCount = 77;
     const RootRun run = Root(5);
     EXPECT_EQ(run.move, NO_MOVE) << fen;
     EXPECT_EQ(run.output, "") << fen;
-    EXPECT_EQ(LastScore, 1234);
-    EXPECT_EQ(LastSearchTime, 5.5);
+    EXPECT_FALSE(run.result.fromBook);
+    EXPECT_EQ(run.result.depth, 0);
     EXPECT_EQ(NodeCount, 0u);
   }
 }
@@ -135,31 +133,32 @@ TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
   }
   EXPECT_EQ(t.depth, 4);
   EXPECT_EQ(t.nodes, NodeCount);
-  EXPECT_EQ(t.score, LastScore);
+  EXPECT_EQ(t.score, run.score);
   EXPECT_EQ(t.move, MoveText(run.move));
-  EXPECT_GE(LastSearchTime, 0.0);
+  EXPECT_EQ(run.result.depth, 4);
+  EXPECT_GE(run.result.seconds, 0.0);
 }
 
 TEST_F(RootSearchTest, WithoutAnIterationTheFirstMoveIsReturnedUnsearched) {
   SetUpFen(START_FEN);
   MoveList list;
   OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
-  struct Case { int budget, maxDepth; };
-  for (const Case c : {Case{0, 9}, Case{DEPTH_ONLY_BUDGET_MS, 0}, Case{DEPTH_ONLY_BUDGET_MS, -5}, Case{0, INT32_MAX},
+  struct Case { int64_t budget; int maxDepth; };
+  for (const Case c : {Case{0, 9}, Case{NO_DEADLINE_MS, 0}, Case{NO_DEADLINE_MS, -5}, Case{0, INT32_MAX},
                        Case{-10, 3}}) {
-    MoveTimeBudget = c.budget;
+    Request.time.budgetMs = c.budget;
     NodeCount = 5;
     const RootRun run = Root(c.maxDepth);
     EXPECT_EQ(run.output, "depth score time nodes move\n") << c.budget << " " << c.maxDepth;
     EXPECT_TRUE(SameMove(run.move, list[0]));
-    EXPECT_EQ(LastScore, -32000);
+    EXPECT_EQ(run.score, -32000);
     EXPECT_EQ(NodeCount, 0u);
   }
 }
 
 TEST_F(RootSearchTest, TheTablesMoveIsSearchedFirstWhenItIsLegal) {
   SetUpFen(START_FEN);
-  MoveTimeBudget = 0;
+  Request.time.budgetMs = 0;
   const HashKey key = Board.pos[HASH_KEY];
   TTStore(key, MoveNamed("a2a3"), 5, TT_LOWER, 1);
   EXPECT_EQ(MoveText(Root(9).move), "a2a3");
@@ -180,18 +179,18 @@ TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
                        Case{33, Pg("e2e4"), false}}) {
     BookFile = TemporaryBook({{0x463b96181691fc9cULL, c.move, 1, 0}});  // the start position's key
     GamePly = c.gamePly;
-    LastScore = 99;
     const RootRun run = Root(2);
     std::fclose(BookFile);
     if (c.played) {
       EXPECT_EQ(run.output, "# Bookmove:move e2e4\n");
       EXPECT_EQ(MoveText(run.move), "e2e4");
-      EXPECT_EQ(LastScore, 99);
+      EXPECT_TRUE(run.result.fromBook);
     } else {
       ASSERT_GE(run.lines.size(), 2u);
       const size_t header = c.gamePly <= BOOK_PLY_LIMIT ? 1 : 0;  // the book's line, when asked
       EXPECT_EQ(run.lines[header], "depth score time nodes move") << c.gamePly;
-      EXPECT_NE(LastScore, 99);
+      EXPECT_FALSE(run.result.fromBook);
+      EXPECT_EQ(run.result.depth, 2);
     }
   }
   BookFile = saved;

@@ -1,0 +1,78 @@
+// The steps of a session that both protocols take, each written once: set
+// the game up, think about it, expect the opponent's reply, set the clock,
+// resize the table, read the next command line, and listen to the input
+// while a search runs. The protocols (command_loop for xboard and the
+// console, uci) only read their words and print their lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "board/types.h"
+#include "frontend/position_text.h"
+#include "search/search.h"
+
+// The initial position.
+constexpr std::string_view START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The front end's records of the clock and of the last search.
+extern int MoveTimeBudget;     // milliseconds the engine may spend on its next move
+extern int64_t EmergencyLimitMs;  // the next move's iteration is abandoned past this; -1 while no clock is set
+extern int LastScore;          // score of the last searched move
+extern double LastSearchTime;  // seconds the last search took
+
+// How a set-up went: read, or refused for its FEN or for a move.
+struct SetUpResult {
+  FenRefusal fen = FEN_READ;
+  std::string_view badMove;  // the first move that is not legal, when the FEN read
+  bool Read() const { return fen == FEN_READ && badMove.empty(); }
+};
+// Sets the game up from FEN text (whose missing side field keeps SideToMove)
+// and the moves played since, checked whole on a copy first: a FEN or move
+// the engine cannot play leaves the game as it was. A new game (xboard's
+// "new" and "setboard") also empties the table and shows the board.
+SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool newGame);
+// With no set-up yet, the engine acts as if the initial position had been set up.
+void EnsurePosition(bool newGame);
+
+// A search of the game position: the request's game ply and repetition floor
+// come from the game. The game's records are not touched while it runs (it
+// searches a copy), so a protocol may answer lines meanwhile. A searched move
+// leaves its score and time in LastScore and LastSearchTime.
+SearchResult Think(SearchRequest request);
+// The move the table holds for a position, when it is legal there; else NO_MOVE.
+Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove);
+
+// A clock of clockTime centiseconds with its increment: the budget and the
+// emergency limit of the next move.
+void SetClock(int clockTime, int64_t incrementMs);
+// The move's time as the clock left it.
+MoveTime ClockMoveTime();
+// A new, empty table of `megabytes`, named `option` in the messages. A size
+// that cannot be used keeps the old table and says so; with sayRounding, a
+// table smaller than asked says its size too.
+void ResizeTable(int megabytes, const char* option, bool sayRounding);
+
+// The next command line, waiting for it. A line over the protocol's limit is
+// refused with a message and the next one read; the end of input ends the
+// process.
+std::string_view NextCommandLine();
+
+// What a line means to the running search, as the protocol in use judges it.
+enum class LineVerdict : uint8_t {
+  WAITS,       // nothing for this search: it waits for the command loop, and lines behind it are still looked at
+  ANSWERED,    // the protocol has answered it at once: it leaves the input
+  STOPS,       // the search must end now; the line waits for the command loop
+  PONDER_HIT,  // the pondered reply: it leaves the input, and the search becomes the engine's own
+};
+using LineJudge = LineVerdict (*)(std::string_view line, const SearchProgress& progress);
+// Looks at the lines that have arrived since the search last looked, in
+// order, up to the first that stops it or brings the pondered reply. The end
+// of input is heard after the lines before it: it stops the search once no
+// line waits for the command loop, or at once when the search ends only when
+// told (`untilTold`), since nothing else could end it then. A buffer full of
+// waiting lines stops it too, since nothing behind them could be heard.
+HeardKind HearLines(LineJudge judge, const SearchProgress& progress, bool untilTold);
+// After a search that ended on its own while the protocol still waits for a
+// stop or the reply: waits for input and judges each line the same way.
+HeardKind AwaitLines(LineJudge judge, const SearchProgress& progress);
