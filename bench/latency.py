@@ -3,8 +3,8 @@
 
     bench/latency.py [--engines PATH ...] [--rounds N] [--st T,T,...]
 
-Four measures, each on the opening and middlegame positions of
-search_positions.txt, over the xboard protocol:
+Four measures, each on the opening and middlegame benchmark positions
+(src/frontend/bench_positions.inc), over the xboard protocol:
 
   st T       "st T" then "go": lateness is the time from "go" to "move"
              minus T (negative: the move came early; the engine aims a margin
