@@ -3,8 +3,8 @@
 
     bench/latency.py [--engines PATH ...] [--rounds N] [--st T,T,...]
 
-Four measures, each on the opening and middlegame positions of
-search_positions.txt, over the xboard protocol:
+Four measures, each on the opening and middlegame benchmark positions
+(src/frontend/bench_positions.inc), over the xboard protocol:
 
   st T       "st T" then "go": lateness is the time from "go" to "move"
              minus T (negative: the move came early; the engine aims a margin
@@ -31,16 +31,15 @@ causes, whatever the engine does.
 """
 import argparse
 import os
-import queue
 import random
+import re
 import statistics
-import subprocess
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
-from engine_io import fixed_depth_script, script_positions  # noqa: E402
+from engine_io import Engine, fixed_depth_script, script_positions  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -56,53 +55,23 @@ def positions():
     return [fen for _, fen in script_positions(fixed_depth_script())][:8]
 
 
-class Engine:
-    """The engine with its output read on a thread; every line with the
-    monotonic time at which it was read."""
+def start(path):
+    """The engine, started in its own directory in xboard mode."""
+    engine = Engine([path], os.path.dirname(path), stderr=None)
+    engine.send("xboard", "new")
+    return engine
 
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                                     cwd=os.path.dirname(path))
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.send("xboard", "new")
 
-    def _read(self):
-        for line in self.proc.stdout:
-            self.lines.put((time.monotonic(), line.rstrip("\n")))
-        self.lines.put((time.monotonic(), None))
+def wait_for(engine, prefix):
+    """The time and text of the next output line that begins with prefix."""
+    line = engine.wait_for("^" + re.escape(prefix), GUARD_S)
+    return engine.stamp, line
 
-    def send(self, *lines):
-        """Writes the lines; returns the monotonic time after the write."""
-        self.proc.stdin.write("".join(line + "\n" for line in lines))
-        self.proc.stdin.flush()
-        return time.monotonic()
 
-    def wait_for(self, prefix):
-        """The time and text of the next output line that begins with prefix."""
-        deadline = time.monotonic() + GUARD_S
-        while True:
-            try:
-                stamp, line = self.lines.get(timeout=max(0.01, deadline - time.monotonic()))
-            except queue.Empty:
-                raise RuntimeError("no line beginning %r within %d s" % (prefix, GUARD_S))
-            if line is None:
-                raise RuntimeError("the engine's output ended before a line beginning %r" % prefix)
-            if line.startswith(prefix):
-                return stamp, line
-
-    def sync(self, tag):
-        """Waits until the engine has handled everything sent so far."""
-        self.send("ping %d" % tag)
-        self.wait_for("pong %d" % tag)
-
-    def close(self):
-        try:
-            self.send("quit")
-            self.proc.wait(10)
-        except (BrokenPipeError, OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
-            self.proc.wait()
+def sync(engine, tag):
+    """Waits until the engine has handled everything sent so far."""
+    engine.send("ping %d" % tag)
+    wait_for(engine, "pong %d" % tag)
 
 
 class Oversleep:
@@ -129,30 +98,30 @@ class Oversleep:
 def set_up(engine, fen, *timing):
     """The position in force mode with its timing, everything handled."""
     engine.send("force", "setboard " + fen, *timing)
-    engine.sync(1)
+    sync(engine, 1)
 
 
 def fixed_time(engine, fen, seconds):
     set_up(engine, fen, "st %g" % seconds)
     sent = engine.send("go")
-    stamp, _ = engine.wait_for("move ")
+    stamp, _ = wait_for(engine, "move ")
     return 1000 * (stamp - sent - seconds)
 
 
 def move_now(engine, fen, rng):
     set_up(engine, fen, "st 1000")
     engine.send("go")
-    engine.wait_for("depth ")  # the search has begun
+    wait_for(engine, "depth ")  # the search has begun
     time.sleep(rng.uniform(0.2, 1.5))
     sent = engine.send("?")
-    stamp, _ = engine.wait_for("move ")
+    stamp, _ = wait_for(engine, "move ")
     return 1000 * (stamp - sent)
 
 
 def emergency(engine, fen):
     set_up(engine, fen, "level 0 0 30", "time %d" % EMERGENCY_CLOCK_CS, "otim %d" % EMERGENCY_CLOCK_CS)
     sent = engine.send("go")
-    stamp, _ = engine.wait_for("move ")
+    stamp, _ = wait_for(engine, "move ")
     return 1000 * (stamp - sent) - EMERGENCY_MS
 
 
@@ -160,14 +129,14 @@ def analysis(engine, fen, next_fen, rng, tag):
     """(ms from a new position to its search's header, ms from "exit" to the pong after it)."""
     set_up(engine, fen)
     engine.send("analyze")
-    engine.wait_for("depth ")
+    wait_for(engine, "depth ")
     time.sleep(rng.uniform(0.2, 1.0))
     sent = engine.send("setboard " + next_fen)
-    stamp, _ = engine.wait_for("depth ")
+    stamp, _ = wait_for(engine, "depth ")
     restart = 1000 * (stamp - sent)
     time.sleep(rng.uniform(0.2, 1.0))
     sent = engine.send("exit", "ping %d" % tag)
-    stamp, _ = engine.wait_for("pong %d" % tag)
+    stamp, _ = wait_for(engine, "pong %d" % tag)
     return restart, 1000 * (stamp - sent)
 
 
@@ -176,7 +145,7 @@ def measure(path, rounds, times, rng):
     figures = {}
     fens = positions()
     for _ in range(rounds):
-        engine = Engine(path)
+        engine = start(path)
         try:
             for fen in fens:
                 for seconds in times:
@@ -191,7 +160,7 @@ def measure(path, rounds, times, rng):
                 figures.setdefault("new pos.", []).append(restart)
                 figures.setdefault("exit", []).append(leave)
         finally:
-            engine.close()
+            engine.close(wait=10)
     return figures
 
 

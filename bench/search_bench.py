@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Search speed of both engines.
 
-Each position of tests/search/search_positions.txt is searched over the
+Each benchmark position (src/frontend/bench_positions.inc) is searched over the
 protocol ("memory 64", "setboard", "sd", "time", "go": the script of
 tools/fixed-depth-script.sh) to its fixed depth; the nodes and the elapsed
 time are taken from the last iteration line. Prints per engine the total

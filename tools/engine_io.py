@@ -1,8 +1,11 @@
 """Talking to an xboard engine over its standard input and output, and reading
 what it prints. Shared by the tests (tests/) and the benchmarks (bench/):
 
-- Engine: a running engine; lines go in one at a time, lines come out on a
-  queue read by a thread of its own;
+- Engine: a running engine, the one driver of every test and benchmark in
+  Python that talks to an engine line by line: lines go in one at a time,
+  lines come out on a queue read by a thread of its own, each with the time
+  it was read; wait_for() waits for a pattern (NoLine when it does not
+  come), close() returns the exit status;
 - THINKING, thinking_line(), last_thinking(): this engine's thinking line,
   "depth score centiseconds nodes move" (the protocol transcripts use the
   same pattern as {thinking}), and the fields of an xboard thinking line of
@@ -54,33 +57,63 @@ def last_thinking(lines, ours=True, timed=False):
     return None
 
 
+class NoLine(AssertionError):
+    """The line waited for did not come: the output ended, the time ran out,
+    or a forbidden line came first. An AssertionError, so that a test's
+    failure report takes it in like any failed check."""
+
+
 class Engine:
     """A running engine: lines go in one at a time, lines come out on a queue
-    (None once its output has ended). Output is read as latin-1, one
-    character per byte."""
+    read by a thread of its own, each with the monotonic time at which it was
+    read (None once the output has ended). Output is read as latin-1, one
+    character per byte.
 
-    def __init__(self, argv, workdir=None):
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, cwd=workdir, bufsize=0)
+    argv: the command; workdir: its directory; nonblocking_input: the
+    engine's standard input is a pipe whose read end is non-blocking, as a
+    parent may leave it; stderr: where the engine's standard error goes
+    (None: this process's own, where a test shows it). stamp is the read
+    time of the line returned last, seen every line returned so far (for
+    failure reports)."""
+
+    def __init__(self, argv, workdir=None, nonblocking_input=False, stderr=subprocess.DEVNULL):
+        read_end = write_end = None
+        if nonblocking_input:
+            read_end, write_end = os.pipe()
+            os.set_blocking(read_end, False)
+        self.proc = subprocess.Popen(argv, stdin=read_end if nonblocking_input else subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=stderr, cwd=workdir, bufsize=0)
+        if nonblocking_input:
+            os.close(read_end)
+        self.stdin = os.fdopen(write_end, "wb", buffering=0) if nonblocking_input else self.proc.stdin
         self.lines = queue.Queue()
+        self.stamp = None
+        self.seen = []
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         for raw in self.proc.stdout:
-            self.lines.put(raw.decode("latin-1").rstrip("\n"))
-        self.lines.put(None)
+            self.lines.put((time.monotonic(), raw.decode("latin-1").rstrip("\n")))
+        self.lines.put((time.monotonic(), None))
 
     def send(self, *lines, pause=0.0):
-        """Writes each line, then waits `pause` seconds."""
+        """Writes each line, then waits `pause` seconds after each. Returns
+        the monotonic time just after the last write."""
+        written = time.monotonic()
         for line in lines:
-            self.proc.stdin.write((line + "\n").encode("latin-1"))
-            self.proc.stdin.flush()
+            self.stdin.write((line + "\n").encode("latin-1"))
+            self.stdin.flush()
+            written = time.monotonic()
             time.sleep(pause)
+        return written
 
     def line(self, timeout):
         """The next line; None when the output has ended; queue.Empty when
         none came within timeout seconds."""
-        return self.lines.get(timeout=timeout)
+        self.stamp, line = self.lines.get(timeout=timeout)
+        if line is not None:
+            self.seen.append(line)
+        return line
 
     def until(self, done, timeout):
         """Lines up to and including the first one for which done() is true;
@@ -88,7 +121,7 @@ class Engine:
         seen, deadline = [], time.monotonic() + timeout
         while True:
             try:
-                line = self.lines.get(timeout=max(0.01, deadline - time.monotonic()))
+                line = self.line(max(0.01, deadline - time.monotonic()))
             except queue.Empty:
                 return seen
             if line is None:
@@ -97,15 +130,35 @@ class Engine:
             if done(line):
                 return seen
 
+    def wait_for(self, pattern, timeout, forbidden=None):
+        """The first line in which the regular expression pattern is found
+        (re.search); its read time is in stamp. Raises NoLine when the output
+        ends or timeout seconds pass first, or when a line in which forbidden
+        is found comes before it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.line(max(0.01, deadline - time.monotonic()))
+            except queue.Empty:
+                raise NoLine("no line matching %r within %g s" % (pattern, timeout))
+            if line is None:
+                raise NoLine("output ended before a line matching %r" % pattern)
+            if forbidden and re.search(forbidden, line):
+                raise NoLine("%r came before a line matching %r" % (line, pattern))
+            if re.search(pattern, line):
+                return line
+
     def close(self, quit_line="quit", wait=2):
         """Sends quit_line and returns the exit status, killing the engine
         when it has not ended within wait seconds."""
         try:
             self.send(quit_line)
             return self.proc.wait(timeout=wait)
-        except (OSError, subprocess.TimeoutExpired):
+        except (OSError, ValueError, subprocess.TimeoutExpired):
             self.proc.kill()
             return self.proc.wait()
+        finally:
+            self.stdin.close()
 
 
 def fixed_depth_script(depth=None):

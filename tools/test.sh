@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds everything in a clean build directory of its own and runs every test
 # against both engines: the unit tests of both architectures and the protocol
-# tests (ctest), then each extra stage in tools/test.d/*.sh in name order.
+# tests (ctest), then each extra stage in tests/stages/*.sh in name order.
 # Exits non-zero when anything fails.
 #
 # A stage script is run as: bash STAGE BUILD_DIR, from the repository root,
@@ -25,7 +25,7 @@ status=0
 (cd "$build" && ctest --output-on-failure -j"$jobs") || status=1
 
 shopt -s nullglob
-for stage in "$root"/tools/test.d/*.sh; do
+for stage in "$root"/tests/stages/*.sh; do
   echo "== stage $(basename "$stage")"
   (cd "$root" && bash "$stage" "$build") || { echo "stage $(basename "$stage") failed"; status=1; }
 done

@@ -47,20 +47,9 @@ struct BenchPosition {
   const char* fen;
 };
 
-constexpr std::array<BenchPosition, 12> BENCH = {{
-    {8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
-    {8, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
-    {8, "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5"},
-    {7, "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8"},
-    {7, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
-    {7, "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10"},
-    {7, "2r2rk1/1bqnbppp/p2ppn2/1p6/3NP3/P1N1BP2/1PPQB1PP/2KR3R w - - 0 14"},
-    {8, "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1"},
-    {9, "2r3k1/pppR1pp1/4p3/4P1P1/5P2/1P4K1/P1P5/8 w - - 0 1"},
-    {10, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
-    {10, "8/8/4k3/3p4/3P4/4K3/8/8 w - - 0 1"},
-    {9, "6k1/5pp1/7p/8/3r4/6P1/5PKP/2R5 w - - 0 1"},
-}};
+constexpr auto BENCH = std::to_array<BenchPosition>({
+#include "frontend/bench_positions.inc"
+});
 
 // Both commands end the same way: table released, book closed, exit status 0.
 [[noreturn]] void EndSelfTest() {

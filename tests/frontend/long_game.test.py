@@ -11,7 +11,7 @@ import queue
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import chess_rules  # noqa: E402
 from engine_io import Engine  # noqa: E402

@@ -29,7 +29,7 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
 import chess_rules  # noqa: E402
 
 ENGINE = os.path.abspath(sys.argv[1])

@@ -1,10 +1,10 @@
 """The search's signature: the fixed-depth benchmark positions
-(search_positions.txt beside this file) must total the node count recorded
-in signature.txt beside it, in this engine as in the other. The same
+(src/frontend/bench_positions.inc) must total the node count recorded in
+signature.txt beside this file, in this engine as in the other. The same
 positions searched in the UCI mode ("go depth N" after "ucinewgame" and
 "position fen") give each the same nodes and move as "sd N" in the xboard
-mode, and "ENGINE bench" (the engine's own copy of the positions) prints the
-same total.
+mode, and "ENGINE bench", the argument a testing framework starts the
+engine with, prints the same total.
 
 Run as: python3 signature.test.py ENGINE ARCH (in a scratch directory).
 """

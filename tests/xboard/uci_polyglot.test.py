@@ -35,7 +35,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
 import chess_rules  # noqa: E402
 import xboard_harness  # noqa: E402
 from xboard_harness import (fail, failures, BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, with_display,  # noqa: E402

@@ -12,7 +12,7 @@
 #    from that list entry, renders "man brenvar", finds the page with
 #    "apropos chess", removes the package with dpkg -r and checks that
 #    nothing is left behind.
-#   bash tools/test.d/30-package.sh BUILD_DIR
+#   bash tests/stages/30-package.sh BUILD_DIR
 set -euo pipefail
 root="$(pwd)"
 build="$(cd "${1:?build dir}" && pwd)"

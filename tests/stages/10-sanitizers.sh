@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds both engines and the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the unit and protocol tests once more.
-#   bash tools/test.d/10-sanitizers.sh BUILD_DIR
+#   bash tests/stages/10-sanitizers.sh BUILD_DIR
 set -euo pipefail
 root="$(pwd)"
 build="${1:?build dir}-sanitize"

@@ -2,13 +2,13 @@
 # Builds the libFuzzer targets of tests/fuzz with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang) and runs each for a bounded time on a
 # copy of its seed corpus. Exits non-zero when a target finds a fault.
-#   tools/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+#   tests/fuzz/fuzz.sh [SECONDS_PER_TARGET] [BUILD_DIR]
 # BUILD_DIR (default build) is a configured CMake build directory: its
 # core_sources.txt lists the engine sources the targets are linked with.
 # The targets and their logs go to BUILD_DIR-fuzz.
 set -eu
 seconds=${1:-20}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${2:-$root/build}
 if [ ! -f "$build/core_sources.txt" ]; then
   echo "fuzz.sh: $build/core_sources.txt not found; configure first: cmake -S $root -B $build" >&2
