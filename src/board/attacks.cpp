@@ -95,8 +95,9 @@ static_assert([] {
   return true;
 }());
 
-// The layout and the multipliers of the slider kind whose rays start at firstRay.
+// The layout of the slider kind whose rays start at firstRay.
 constexpr const SliderLayout& LayoutOf(int firstRay) { return firstRay == ROOK_RAY ? ROOK_LAYOUT : BISHOP_LAYOUT; }
+// The multipliers of the slider kind whose rays start at firstRay.
 constexpr const std::array<uint64_t, 64>& MagicOf(int firstRay) {
   return firstRay == ROOK_RAY ? RookMagic : BishopMagic;
 }
