@@ -2,6 +2,8 @@
 // compile time, and the attack queries every other unit uses.
 #include "board/attacks.h"
 
+#include <utility>
+
 // Multipliers found by tools/find-magics.cpp for the shifts below, one set
 // for each build's MagicIndex; the test tests/board/attacks_test.cpp proves,
 // in each build, that they index every square's subsets without a harmful
@@ -93,35 +95,63 @@ static_assert([] {
   return true;
 }());
 
-// The attack table of one slider kind, built at compile time. A slider's
-// attacks are the union of its four rays, each decided by the occupancy of
-// its own ray alone; so the rays are taken in two pairs, the subsets of one
-// pair enumerated inside the subsets of the other (carry-rippler), and each
-// pair's attacks are computed once for all subsets of the other pair.
-template <int SIZE>
-constexpr std::array<Bitboard, SIZE> SliderTable(int firstRay, const SliderLayout& layout,
-                                                 const std::array<uint64_t, 64>& magic) {
+// The layout of the slider kind whose rays start at firstRay.
+constexpr const SliderLayout& LayoutOf(int firstRay) { return firstRay == ROOK_RAY ? ROOK_LAYOUT : BISHOP_LAYOUT; }
+// The multipliers of the slider kind whose rays start at firstRay.
+constexpr const std::array<uint64_t, 64>& MagicOf(int firstRay) {
+  return firstRay == ROOK_RAY ? RookMagic : BishopMagic;
+}
+
+// The block of one square in a slider's attack table, built at compile time.
+// A slider's attacks are the union of its four rays, each decided by the
+// occupancy of its own ray alone; so the rays are taken in two pairs, the
+// subsets of one pair enumerated inside the subsets of the other (carry-
+// rippler), and each pair's attacks are computed once for all subsets of the
+// other pair. One square at a time keeps each constant evaluation small
+// enough for every compiler's default limits (clang's stopped at the whole
+// rook table).
+template <int FIRST_RAY, int S>
+constexpr auto SquareBlock() {
+  const SliderLayout& layout = LayoutOf(FIRST_RAY);
+  std::array<Bitboard, (1 << (64 - layout.shift[S]))> block{};
+  const int a0 = FIRST_RAY, a1 = FIRST_RAY + 1, b0 = FIRST_RAY + 2, b1 = FIRST_RAY + 3;
+  const Bitboard maskA = RayMask(S, a0) | RayMask(S, a1), maskB = RayMask(S, b0) | RayMask(S, b1);
+  std::array<Bitboard, 64> attacksB{}, subsetB{};
+  int countB = 0;
+  Bitboard subset = 0;
+  do {
+    attacksB[countB] = RayWalk(S, b0, subset) | RayWalk(S, b1, subset);
+    subsetB[countB++] = subset;
+    subset = (subset - maskB) & maskB;
+  } while (subset != 0);
+  do {
+    const Bitboard attacksA = RayWalk(S, a0, subset) | RayWalk(S, a1, subset);
+    for (int j = 0; j < countB; ++j) {
+      block[MagicIndex(subset | subsetB[j], ~Bitboard(0), MagicOf(FIRST_RAY)[S], layout.shift[S])] =
+          attacksA | attacksB[j];
+    }
+    subset = (subset - maskA) & maskA;
+  } while (subset != 0);
+  return block;
+}
+// Each square's block is a constant of its own, evaluated on its own.
+template <int FIRST_RAY, int S>
+constexpr auto SQUARE_BLOCK = SquareBlock<FIRST_RAY, S>();
+
+// Copies one square's block into the whole table at the square's offset
+// (through plain pointers: a call of operator[] per element would cost the
+// compile-time evaluation several times the steps).
+template <size_t SIZE, size_t BLOCK>
+constexpr void PlaceBlock(std::array<Bitboard, SIZE>& table, int offset, const std::array<Bitboard, BLOCK>& block) {
+  Bitboard* to = table.data() + offset;
+  for (const Bitboard* from = block.data(); from != block.data() + BLOCK; ++from) *to++ = *from;
+}
+
+// The attack table of one slider kind: the 64 square blocks end to end.
+template <int SIZE, int FIRST_RAY, int... S>
+constexpr std::array<Bitboard, SIZE> SliderTable(std::integer_sequence<int, S...>) {
   std::array<Bitboard, SIZE> table{};
-  for (int s = 0; s < 64; ++s) {
-    const int a0 = firstRay, a1 = firstRay + 1, b0 = firstRay + 2, b1 = firstRay + 3;
-    const Bitboard maskA = RayMask(s, a0) | RayMask(s, a1), maskB = RayMask(s, b0) | RayMask(s, b1);
-    std::array<Bitboard, 64> attacksB{}, subsetB{};
-    int countB = 0;
-    Bitboard subset = 0;
-    do {
-      attacksB[countB] = RayWalk(s, b0, subset) | RayWalk(s, b1, subset);
-      subsetB[countB++] = subset;
-      subset = (subset - maskB) & maskB;
-    } while (subset != 0);
-    do {
-      const Bitboard attacksA = RayWalk(s, a0, subset) | RayWalk(s, a1, subset);
-      for (int j = 0; j < countB; ++j) {
-        const int index = MagicIndex(subset | subsetB[j], ~Bitboard(0), magic[s], layout.shift[s]);
-        table[layout.offset[s] + index] = attacksA | attacksB[j];
-      }
-      subset = (subset - maskA) & maskA;
-    } while (subset != 0);
-  }
+  (PlaceBlock(table, LayoutOf(FIRST_RAY).offset[S], SQUARE_BLOCK<FIRST_RAY, S>), ...);
   return table;
 }
 
@@ -150,9 +180,10 @@ constexpr std::array<StepTable, 2> STEPS = [] {
 constexpr std::array<Bitboard, 64> RookMask = ROOK_LAYOUT.mask, BishopMask = BISHOP_LAYOUT.mask;
 constexpr std::array<int32_t, 64> RookShift = ROOK_LAYOUT.shift, BishopShift = BISHOP_LAYOUT.shift;
 constexpr std::array<int32_t, 64> RookOffset = ROOK_LAYOUT.offset, BishopOffset = BISHOP_LAYOUT.offset;
-constexpr std::array<Bitboard, ROOK_TABLE_SIZE> RookTable = SliderTable<ROOK_TABLE_SIZE>(ROOK_RAY, ROOK_LAYOUT, RookMagic);
+constexpr std::array<Bitboard, ROOK_TABLE_SIZE> RookTable =
+    SliderTable<ROOK_TABLE_SIZE, ROOK_RAY>(std::make_integer_sequence<int, 64>());
 constexpr std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable =
-    SliderTable<BISHOP_TABLE_SIZE>(BISHOP_RAY, BISHOP_LAYOUT, BishopMagic);
+    SliderTable<BISHOP_TABLE_SIZE, BISHOP_RAY>(std::make_integer_sequence<int, 64>());
 constexpr std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets = STEPS[0], StepOrigins = STEPS[1];
 
 static_assert(ROOK_LAYOUT.offset[63] + (1 << (64 - ROOK_LAYOUT.shift[63])) == ROOK_TABLE_SIZE);

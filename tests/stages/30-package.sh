@@ -2,7 +2,8 @@
 # The Debian package and the plain install:
 #  - builds the package as the README says (dpkg-buildpackage, in a copy of
 #    the source tree so that nothing is written beside the checkout), checks
-#    its control fields and that lintian finds no error and no warning;
+#    its control fields, that both programs are linked with immediate
+#    binding, and that lintian finds no error and no warning;
 #  - checks what "cmake --install" of the ctest build puts under a prefix,
 #    and that the plugin file there is dated by the build and the install;
 #  - as root: lets xboard save its settings, installs the package with
@@ -94,6 +95,14 @@ for need in engine-x64:libc.so.6:libc6 engine-x64:libstdc++.so.6:libstdc++6 \
   needs "$engine" "$lib" || fail "the package's $engine is not linked against $lib"
   [[ ", $depends," == *", $package "* ]] || fail "Depends lacks $package (for $engine)"
 done
+# Both programs are linked with immediate binding (-z now, hardening=+all in
+# debian/rules) and read-only relocations, which together make full RELRO.
+for engine in engine-x64 engine-x86; do
+  readelf -d "$scratch/deb/usr/games/$engine" | grep -qE '\(FLAGS\) +BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' ||
+    fail "the package's $engine is not linked with -z now"
+  readelf -lW "$scratch/deb/usr/games/$engine" | grep -q GNU_RELRO || fail "the package's $engine has no RELRO segment"
+done
+echo "engine-x64, engine-x86: immediate binding, read-only relocations"
 listed="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | sort)"
 [[ $listed == "$(printf '%s\n' "${files[@]}")" ]] || fail "package files differ: $listed"
 
