@@ -10,6 +10,8 @@ what it prints. Shared by the tests (tests/) and the benchmarks (bench/):
   "depth score centiseconds nodes move" (the protocol transcripts use the
   same pattern as {thinking}), and the fields of an xboard thinking line of
   any engine;
+- run_script(): an engine run on a whole script, its input held open until
+  the engine has carried out every line (the end of input ends a search);
 - fixed_depth_script(), fixed_depth_search(): the fixed-depth search of the
   benchmark positions (tools/fixed-depth-script.sh writes its script) and
   the last iteration of each of its searches.
@@ -159,6 +161,72 @@ class Engine:
             return self.proc.wait()
         finally:
             self.stdin.close()
+
+
+def waiting_for_input(pid):
+    """True when the process sleeps in poll, as the engine does only while it
+    has nothing to do but wait for its next line."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            wchan = f.read()
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return False
+    return state == "S" and "poll" in wchan
+
+
+def run_script(argv, data, cwd=None, timeout=120.0, close_at_once=False, preexec_fn=None):
+    """Runs an engine on a script (bytes, or text) and returns its
+    CompletedProcess (output of the same kind). The engine ends a search at
+    the end of its input, so the input is closed only once the engine has
+    carried out every line: when, with all of it written, the engine waits in
+    poll for more (close_at_once: as soon as it is written). TimeoutExpired,
+    with the output so far, when the engine is still running after timeout."""
+    text = isinstance(data, str)
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
+                            preexec_fn=preexec_fn)
+    out, err = [], []
+    readers = [threading.Thread(target=lambda s=s, b=b: b.append(s.read()), daemon=True)
+               for s, b in ((proc.stdout, out), (proc.stderr, err))]
+    for reader in readers:
+        reader.start()
+
+    def write():
+        try:
+            proc.stdin.write(data.encode("latin-1") if text else data)
+            proc.stdin.flush()
+        except OSError:
+            pass  # the engine ended before it read everything: its output says what happened
+
+    writer = threading.Thread(target=write, daemon=True)
+    writer.start()
+    deadline = time.monotonic() + timeout
+    idle = 0
+    while proc.poll() is None and time.monotonic() < deadline:
+        written = not writer.is_alive()
+        idle = idle + 1 if written and (close_at_once or waiting_for_input(proc.pid)) else 0
+        if idle >= 3:
+            break
+        time.sleep(0.005)
+    try:
+        proc.stdin.close()
+    except OSError:
+        pass
+    try:
+        proc.wait(timeout=max(0.0, deadline - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        for reader in readers:
+            reader.join()
+        raise subprocess.TimeoutExpired(argv, timeout, output=b"".join(out))
+    for reader in readers:
+        reader.join()
+    stdout, stderr = b"".join(out), b"".join(err)
+    if text:
+        stdout, stderr = stdout.decode("latin-1"), stderr.decode("latin-1")
+    return subprocess.CompletedProcess(argv, proc.returncode, stdout, stderr)
 
 
 def fixed_depth_script(depth=None):

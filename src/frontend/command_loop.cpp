@@ -157,18 +157,19 @@ bool OwnMoveDropped = false;
 // behind it come after that command, not during this search.
 bool CommandQueued = false;
 
-// A line that reaches the engine's own search: "quit" ends the process at
-// once. Unless a command waits before it, "?" moves now, "force", "new" and
-// "setboard" stop the search without its move, and "easy" is obeyed at
+// A line that reaches the engine's own search, unless a command waits
+// before it: "quit" ends the process at once, "?" moves now, "force", "new"
+// and "setboard" stop the search without its move, and "easy" is obeyed at
 // once. Every other line waits for the move, and so does every line behind
 // a waiting command, in its turn.
 LineVerdict JudgeOwnMoveLine(std::string_view line, const SearchProgress&) {
   std::string_view rest = line;
   const std::string_view word = TakeWord(rest);
   const Command command = CommandOf(word);
-  if (command == CMD_QUIT) std::exit(0);
   if (word.empty() || CommandQueued) return LineVerdict::WAITS;
   switch (command) {
+    case CMD_QUIT:
+      std::exit(0);
     case CMD_MOVE_NOW:
       return LineVerdict::STOPS;
     case CMD_FORCE:

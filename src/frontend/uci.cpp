@@ -226,11 +226,11 @@ bool GoQueued = false;
 // "stop" and "quit" stop it, "ponderhit" makes a pondering search the
 // engine's own; an empty line or an unknown word is dropped as the command
 // loop would drop it, and any other command waits for the search's end.
-// Behind a waiting "go" every line but "quit" waits for its turn.
+// Behind a waiting "go" every line waits for its turn.
 LineVerdict JudgeUciLine(std::string_view line, const SearchProgress&) {
   const std::string_view word = TakeWord(line);
   const UciCommand command = UciCommandOf(word);
-  if (GoQueued && command != UCI_QUIT) return LineVerdict::WAITS;
+  if (GoQueued) return LineVerdict::WAITS;
   switch (command) {
     case UCI_ISREADY:
       std::fputs("readyok\n", stdout);

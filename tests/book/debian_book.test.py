@@ -17,6 +17,9 @@ from collections import defaultdict
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import chess_rules  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from engine_io import run_script  # noqa: E402
+
 ENGINE = os.path.abspath(sys.argv[1])
 BOOK = "/usr/share/games/gnuchess/book.bin"
 POLYGLOT = "/usr/games/polyglot"
@@ -112,9 +115,8 @@ for line in LINES:
         continue
     expected = ranked[0][0]
 
-    commands = ["xboard", "protover 2", "new", "force"] + ["usermove " + m for m in line] + ["go", "quit"]
-    done = subprocess.run([ENGINE], input="".join(c + "\n" for c in commands), capture_output=True, text=True,
-                          timeout=60)
+    commands = ["xboard", "protover 2", "new", "force"] + ["usermove " + m for m in line] + ["go"]
+    done = run_script([ENGINE], "".join(c + "\n" for c in commands), timeout=60)
     lines = done.stdout.splitlines()
     played = [l[len("# Bookmove:move "):] for l in lines if l.startswith("# Bookmove:move ")]
     answer = played[0] if played else None

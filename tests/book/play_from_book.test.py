@@ -10,6 +10,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from engine_io import run_script  # noqa: E402
+
 ENGINE = os.path.abspath(sys.argv[1])
 SOURCE = os.environ.get("BRENVAR_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BOOK = os.path.join(SOURCE, "tests", "book", "data", "book.bin")
@@ -24,8 +27,8 @@ failures = []
 def run(directory, commands):
     """Output lines of the engine fed the commands in directory."""
     os.makedirs(directory, exist_ok=True)
-    text = "xboard\nprotover 2\n" + "".join(c + "\n" for c in commands) + "quit\n"
-    done = subprocess.run([ENGINE], input=text, capture_output=True, text=True, cwd=directory, timeout=60)
+    text = "xboard\nprotover 2\n" + "".join(c + "\n" for c in commands)
+    done = run_script([ENGINE], text, cwd=directory, timeout=60)
     return done.stdout.splitlines()
 
 

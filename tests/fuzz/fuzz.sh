@@ -20,7 +20,7 @@ mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
 # The attack tables are computed by the compiler: clang needs more constant-
 # evaluation steps for them than it allows by default.
-flags="-std=c++20 -g -O1 -fconstexpr-steps=33554432 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
+flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
 sources=$(cat "$build/core_sources.txt")
 status=0
 for target in "$root"/tests/fuzz/fuzz_*.cpp; do

@@ -64,11 +64,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from engine_io import MOVE, THINKING  # noqa: E402
+from engine_io import MOVE, THINKING, run_script  # noqa: E402
 
 BANNER_NAME = "Brenvar 0174 QX"
 
@@ -150,65 +148,6 @@ def show(lines, at):
     return "\n".join(out)
 
 
-def waiting_for_input(pid):
-    """True when the process sleeps in poll, as the engine does only while it
-    has nothing to do but wait for its next line."""
-    try:
-        with open(f"/proc/{pid}/wchan") as f:
-            wchan = f.read()
-        with open(f"/proc/{pid}/stat") as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return False
-    return state == "S" and "poll" in wchan
-
-
-def run_until_idle(engine, data, cwd, timeout, at_once):
-    """Runs the engine on `data` and returns (stdout, stderr, exit status). The engine ends
-    every search at the end of its input, so its input is closed only once
-    it has carried out every line: when, with all of it written, the engine
-    waits in poll for more (`at_once`: as soon as it is written)."""
-    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
-    out, err = [], []
-    readers = [threading.Thread(target=lambda s=s, b=b: b.append(s.read()), daemon=True)
-               for s, b in ((proc.stdout, out), (proc.stderr, err))]
-    for reader in readers:
-        reader.start()
-
-    def write():
-        try:
-            proc.stdin.write(data)
-            proc.stdin.flush()
-        except OSError:
-            pass  # the engine ended before it read everything: its output says what happened
-
-    writer = threading.Thread(target=write, daemon=True)
-    writer.start()
-    deadline = time.monotonic() + timeout
-    idle = 0
-    while proc.poll() is None and time.monotonic() < deadline:
-        written = not writer.is_alive()
-        idle = idle + 1 if written and (at_once or waiting_for_input(proc.pid)) else 0
-        if idle >= 3:
-            break
-        time.sleep(0.005)
-    try:
-        proc.stdin.close()
-    except OSError:
-        pass
-    try:
-        proc.wait(timeout=max(0.0, deadline - time.monotonic()))
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-        for reader in readers:
-            reader.join()
-        raise subprocess.TimeoutExpired(engine, timeout, output=b"".join(out))
-    for reader in readers:
-        reader.join()
-    return b"".join(out), b"".join(err), proc.returncode
-
-
 def check_run(engine, path, run):
     """Runs the engine for one run; returns a failure text or None."""
     status = 0
@@ -232,7 +171,8 @@ def check_run(engine, path, run):
             elif word == "eof":
                 at_once = True
         try:
-            stdout, stderr, returncode = run_until_idle(engine, run_input(run), work, timeout, at_once)
+            done = run_script([engine], run_input(run), cwd=work, timeout=timeout, close_at_once=at_once)
+            stdout, stderr, returncode = done.stdout, done.stderr, done.returncode
         except subprocess.TimeoutExpired as e:
             lines = output_lines(e.stdout or b"")
             return f"engine still running after {timeout:g} s\n" + show(lines, len(lines) - 1)

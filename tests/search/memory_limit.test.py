@@ -22,10 +22,10 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from engine_io import Engine  # noqa: E402
+from engine_io import Engine, run_script  # noqa: E402
 
 ENGINE = sys.argv[1]
-LINES = ["xboard", "memory 128", "memory 256", "memory 1", "time 100000", "sd 2", "new", "go", "quit"]
+LINES = ["xboard", "memory 128", "memory 256", "memory 1", "time 100000", "sd 2", "new", "go"]
 SMALL = 12582912
 EXPECTED = ["# memory 256 MB cannot be used; the table keeps 128 MB (4194304 entries)"]
 
@@ -51,8 +51,7 @@ def main():
     def tight():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-    done = subprocess.run([ENGINE], input="\n".join(LINES) + "\n", capture_output=True, text=True, timeout=60,
-                          preexec_fn=tight)
+    done = run_script([ENGINE], "\n".join(LINES) + "\n", timeout=60, preexec_fn=tight)
     lines = done.stdout.splitlines()
     comments = [line for line in lines if line.startswith("# memory")]
     failures = []

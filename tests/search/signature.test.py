@@ -15,7 +15,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
-from engine_io import fixed_depth_search  # noqa: E402
+from engine_io import fixed_depth_search, run_script  # noqa: E402
 
 
 def pinned():
@@ -37,8 +37,7 @@ def main():
     script = []
     for depth, fen in positions:
         script += ["ucinewgame", "position fen " + fen, "go depth %d" % depth]
-    out = subprocess.run([sys.argv[1]], input="uci\n" + "\n".join(script) + "\n", capture_output=True, text=True,
-                         cwd=os.getcwd(), check=True).stdout.splitlines()
+    out = run_script([sys.argv[1]], "uci\n" + "\n".join(script) + "\n", cwd=os.getcwd()).stdout.splitlines()
     searches, infos = [], []
     for line in out:
         if line.startswith("info depth "):
