@@ -116,6 +116,41 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
   EXPECT_LE(failHigh.nodes, iteration.nodes);
 }
 
+// The line the search showed last, and a stop that the front end asks for
+// while the re-search of a move that failed high is still running.
+ThinkingKind LastKind;
+Move LastShown = NO_MOVE;
+int LastShownDepth = 0;
+void RecordLine(const ThinkingLine& line) {
+  LastKind = line.kind;
+  if (line.kind == ThinkingKind::START) return;
+  LastShown = line.line[0];
+  LastShownDepth = line.depth;
+}
+Heard StopDuringReSearch(const SearchProgress& at) {
+  Heard heard;
+  const bool reSearching = LastKind == ThinkingKind::FAIL_HIGH && at.depth == LastShownDepth &&
+                           SameMove(at.currentMove, LastShown);
+  if (reSearching && LastShownDepth >= 5) heard.kind = HeardKind::STOP;
+  return heard;
+}
+
+TEST_F(RootSearchTest, AStopInsideAnIterationPlaysTheMoveOfTheLastLineShown) {
+  // At depth 10 e2e4 fails high against b1c3, and its re-search takes
+  // about a million nodes.
+  SetUpFen(START_FEN);
+  Request.show = RecordLine;
+  Request.hear = StopDuringReSearch;
+  LastKind = ThinkingKind::START;
+  const RootRun run = Root(11);
+  ASSERT_EQ(run.result.stop, StopReason::INPUT) << "no fail-high re-search was caught running";
+  EXPECT_TRUE(SameMove(run.move, LastShown));
+  EXPECT_TRUE(run.result.failHigh);
+  EXPECT_TRUE(run.result.lowerBound);
+  EXPECT_EQ(run.result.depth, LastShownDepth - 1);
+  EXPECT_EQ(run.result.at.depth, LastShownDepth);
+}
+
 TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
   SetUpFen(KNIGHTS_OPENING_FEN);
   const RootRun run = Root(4);
