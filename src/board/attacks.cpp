@@ -4,7 +4,7 @@
 
 #include <utility>
 
-// Multipliers found by tools/find-magics.cpp for the shifts below, one set
+// Multipliers found by tools/cpp/find-magics.cpp for the shifts below, one set
 // for each build's MagicIndex; the test tests/board/attacks_test.cpp proves,
 // in each build, that they index every square's subsets without a harmful
 // collision.

@@ -92,7 +92,7 @@ inline int PopCount(Bitboard b) {
 }
 
 // The two forms of the index of a relevant occupancy in its square's block,
-// for a block of 64 - shift bits; tools/find-magics.cpp searches multipliers
+// for a block of 64 - shift bits; tools/cpp/find-magics.cpp searches multipliers
 // for each. The 64-bit form: the occupancy times the multiplier, modulo 2 to
 // the 64, shifted right by shift.
 constexpr int MagicIndex64(Bitboard relevant, uint64_t magic, int shift) { return int((relevant * magic) >> shift); }

@@ -9,7 +9,7 @@
 //   works on the two 32-bit halves of a Bitboard.
 // - MagicIndex (board/attacks.h) and the magic multipliers (board/attacks.cpp):
 //   the 32-bit build folds the halves of an occupancy into one 32-bit product
-//   (MagicIndexFolded, which tools/find-magics.cpp searches with too), with
+//   (MagicIndexFolded, which tools/cpp/find-magics.cpp searches with too), with
 //   multipliers of its own; the attack sets are the same.
 // - MoveArg and KeyArg (board/types.h): the 32-bit build passes a Move or a
 //   HashKey to the hot functions by reference instead of by value.

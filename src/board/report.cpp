@@ -9,7 +9,6 @@
 Protocol Speaking = SPEAK_XBOARD;
 
 void PrintComment(const char* format, ...) {
-  if (Speaking == SPEAK_NOTHING) return;
   std::fputs(Speaking == SPEAK_UCI ? "info string " : "# ", stdout);
   va_list args;
   va_start(args, format);
@@ -22,7 +21,7 @@ void PrintComment(const char* format, ...) {
 void PrintBookMove(Move move) {
   if (Speaking == SPEAK_UCI) {
     PrintComment("book move %s", MoveText(move).c_str());
-  } else if (Speaking == SPEAK_XBOARD) {
+  } else {
     std::printf("# Bookmove:move %s\n", MoveText(move).c_str());
     std::fflush(stdout);
   }

@@ -1,7 +1,7 @@
 // Which protocol the engine speaks, and how its own lines are written in it:
 // the comment lines (diagnostics), which every layer may print, and the
-// book's move. The front end chooses the protocol; the search also reads it
-// for the form of its thinking lines.
+// book's move. The front end chooses the protocol; the thinking lines are the
+// protocols' own (frontend/command_loop.cpp, frontend/uci.cpp).
 #pragma once
 
 #include "board/types.h"
@@ -9,7 +9,6 @@
 enum Protocol : int {
   SPEAK_XBOARD,   // the xboard protocol and the console: comments are "# TEXT"
   SPEAK_UCI,      // UCI: comments are "info string TEXT"
-  SPEAK_NOTHING,  // the "bench" run: no comment and no thinking is printed
 };
 
 // The protocol of this run: xboard until the first command is "uci".
