@@ -296,8 +296,8 @@ void ShowUci(const ThinkingLine& line) {
 
 // The score of a search that printed none, so that every "bestmove" has one
 // before it: a mated or stalemated root scores mate 0 or 0, an unsearched
-// move the static score; and the move a stop took from an iteration that had
-// not finished, with the bound it beat.
+// move the pieces' values; and the move a stop took from an iteration that
+// had not finished, with the bound it beat.
 void ShowUnprintedScore(const SearchResult& result) {
   if (result.fromBook) return;
   if (result.move == NO_MOVE) {
@@ -307,9 +307,9 @@ void ShowUnprintedScore(const SearchResult& result) {
                      result.at.elapsedMs);
     std::printf(" pv %s\n", MoveText(result.move).c_str());
   } else if (result.depth == 0) {
-    Position pos = GamePosition;
-    Mailbox mailbox = GameMailbox;
-    const int score = Evaluate(pos, mailbox, SideToMove, 0);
+    // The pieces' square values, White's total less Black's: the static
+    // score without its pawn and king terms, which only the search needs.
+    const int score = EvalSumsOf(GamePosition).squares;
     PrintInfoNumbers(0, SideToMove == BLACK ? -score : score, "", result.at.nodes, result.at.elapsedMs);
     std::fputs("\n", stdout);
   }
