@@ -2,9 +2,9 @@
 while the search runs, not once it has ended (for most of these searches
 that would be never). Each scene drives one engine process; the guards are
 generous, several times what the engine needs: a bound of a few seconds
-stands where the wrong behaviour takes for ever, and the tightest one, 0.3 s
-for a ponder hit whose budget is spent, where it takes half a second or
-more.
+stands where the wrong behaviour takes for ever, and the tightest one, 0.15 s
+for a ponder hit whose budget is spent, where the answer takes a few
+milliseconds and the wrong one anything from 0.17 s to half a second.
 
 xboard: "quit" and the end of input end the process during the engine's own
 search (sd 99, no clock), analysis and pondering; a line of 70,000 bytes
@@ -177,12 +177,12 @@ def uci_end_of_input(go):
     return scene
 
 
-def uci_ponder_hit(clock, low, high):
-    """go ponder with clock, ponderhit after 1 s: bestmove comes between low
-    and high seconds after the hit."""
+def uci_ponder_hit(clock, pondered, low, high):
+    """go ponder with clock, ponderhit after `pondered` seconds: bestmove
+    comes between low and high seconds after the hit."""
     def scene(engine):
         uci_search(engine, "go ponder " + clock)
-        time.sleep(1.0)
+        time.sleep(pondered)
         sent = engine.send("ponderhit")
         wait_for(engine, BESTMOVE)
         took = engine.stamp - sent
@@ -213,9 +213,10 @@ SCENES = [
     for go in ("go depth 40", "go nodes 2000000000", "go mate 20")
 ] + [
     # A budget of about 20 ms, spent while pondering: the move at once.
-    ("uci ponderhit with the budget spent", uci_ponder_hit("wtime 2000 btime 2000", 0.0, 0.3)),
-    # A budget of about 6 s, 1 s of it spent while pondering: the rest after the hit.
-    ("uci ponderhit with budget left", uci_ponder_hit("wtime 600000 btime 600000", 3.0, 8.0)),
+    ("uci ponderhit with the budget spent", uci_ponder_hit("wtime 2000 btime 2000", 1.0, 0.0, 0.15)),
+    # A budget of about 6 s, 3 s of it spent while pondering: the other 3 s
+    # after the hit, neither at once nor the whole budget again (6 s).
+    ("uci ponderhit with budget left", uci_ponder_hit("wtime 600000 btime 600000", 3.0, 1.5, 4.5)),
 ]
 
 
