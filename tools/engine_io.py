@@ -12,6 +12,8 @@ what it prints. Shared by the tests (tests/) and the benchmarks (bench/):
   any engine;
 - run_script(): an engine run on a whole script, its input held open until
   the engine has carried out every line (the end of input ends a search);
+- run_scenes(): driven tests, each scene on an engine of its own, with a
+  line of result each;
 - fixed_depth_script(), fixed_depth_search(): the fixed-depth search of the
   benchmark positions (tools/fixed-depth-script.sh writes its script) and
   the last iteration of each of its searches.
@@ -161,6 +163,28 @@ class Engine:
             return self.proc.wait()
         finally:
             self.stdin.close()
+
+
+def run_scenes(argv, scenes, shown=12):
+    """Runs each scene, (name, scene) or (name, scene, Engine options), on an
+    engine of its own: scene(engine) passes unless it raises AssertionError,
+    and what it returns (a text, or None) is added to its "ok" line; a failure
+    shows the last `shown` lines the engine printed. Prints a line per scene
+    and "N passed, N failed"; returns the exit status, 1 when any failed."""
+    failed = 0
+    for name, scene, *options in scenes:
+        engine = Engine(argv, stderr=None, **(options[0] if options else {}))
+        try:
+            note = scene(engine)
+            print("ok   %s%s" % (name, ": " + note if note else ""))
+        except AssertionError as error:
+            failed += 1
+            print("FAIL %s: %s" % (name, error))
+            print("\n".join("    " + line[:120] for line in engine.seen[-shown:]))
+        finally:
+            engine.close(wait=10)
+    print("%d passed, %d failed" % (len(scenes) - failed, failed))
+    return 1 if failed else 0
 
 
 def waiting_for_input(pid):

@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from engine_io import Engine  # noqa: E402
+from engine_io import run_scenes  # noqa: E402
 
 GUARD_S = 60
 THINKING = r"^\d+ -?\d+ \d+ \d+ [a-h][1-8][a-h][1-8][qrbn]?$"
@@ -100,26 +100,9 @@ def nonblocking_input(engine):
     wait_for(engine, r"^pong 1$")
 
 
-SCENES = [("analysis", analysis, False), ("move now", move_now, False), ("ponder hit", ponder_hit, False),
-          ("ponder miss", ponder_miss, False), ("non-blocking input", nonblocking_input, True)]
-
-
-def main():
-    failed = 0
-    for name, scene, nonblocking in SCENES:
-        engine = Engine([sys.argv[1]], nonblocking_input=nonblocking, stderr=None)
-        try:
-            scene(engine)
-            print("ok   %s" % name)
-        except AssertionError as error:
-            failed += 1
-            print("FAIL %s: %s" % (name, error))
-            print("\n".join("    " + line for line in engine.seen[-12:]))
-        finally:
-            engine.close(wait=10)
-    print("%d passed, %d failed" % (len(SCENES) - failed, failed))
-    return 1 if failed else 0
+SCENES = [("analysis", analysis), ("move now", move_now), ("ponder hit", ponder_hit), ("ponder miss", ponder_miss),
+          ("non-blocking input", nonblocking_input, {"nonblocking_input": True})]
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_scenes([sys.argv[1]], SCENES))

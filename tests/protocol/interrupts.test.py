@@ -1,0 +1,224 @@
+"""Lines that reach a running search, in both protocols: each must be heard
+while the search runs, not once it has ended (for most of these searches
+that would be never). Each scene drives one engine process; the guards are
+generous, several times what the engine needs: a bound of a few seconds
+stands where the wrong behaviour takes for ever, and the tightest one, 0.15 s
+for a ponder hit whose budget is spent, where the answer takes a few
+milliseconds and the wrong one anything from 0.17 s to half a second.
+
+xboard: "quit" and the end of input end the process during the engine's own
+search (sd 99, no clock), analysis and pondering; a line of 70,000 bytes
+during analysis leaves the engine listening; "force" stops the engine's own
+search with no move.
+UCI: during "go infinite" and "go ponder", a line the search does not act on
+("foo", "debug on", "uci", "position ...") lets "isready" and "stop" through;
+70,000 empty lines, and 9,000 "isready", are taken in without a stall; the
+end of input ends "go depth 40", "go nodes 2000000000" and "go mate 20".
+Pondering: after the hit, the move comes when the budget counted from the
+start of pondering says (UCI wtime/btime, xboard st).
+
+Run as: python3 interrupts.test.py ENGINE ARCH (in a scratch directory).
+"""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from engine_io import MOVE, THINKING, run_scenes, waiting_for_input  # noqa: E402
+
+GUARD_S = 60      # a line that must come, at the latest
+EXIT_S = 3        # the process ends after quit or the end of input (about at once)
+AT_ONCE_S = 3     # an answer to a line sent during a search that never ends by itself
+HEADER = r"^depth score time nodes move$"
+XB_MOVE = r"^move %s$" % MOVE
+BESTMOVE = r"^bestmove %s( ponder %s)?$" % (MOVE, MOVE)
+UCI_INFO = r"^info depth \d+ "
+
+
+def wait_for(engine, pattern, forbidden=None, timeout=GUARD_S):
+    return engine.wait_for(pattern, timeout, forbidden)
+
+
+def expect_exit(engine, ending):
+    """Ends the input (ending "eof") or sends ending, then the process must end
+    within EXIT_S with status 0."""
+    if ending == "eof":
+        engine.stdin.close()
+    else:
+        engine.send(ending)
+    start = time.monotonic()
+    try:
+        status = engine.proc.wait(timeout=EXIT_S)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("still running %g s after %s" % (EXIT_S, ending))
+    assert status == 0, "exit status %d after %s" % (status, ending)
+    return time.monotonic() - start
+
+
+# xboard: the searches that quit and the end of input must end.
+
+def own_search(engine):
+    engine.send("xboard", "new", "sd 99", "go")
+    wait_for(engine, THINKING, forbidden=r"^move ")
+    time.sleep(0.5)
+
+
+def analysis(engine):
+    engine.send("xboard", "new", "analyze")
+    wait_for(engine, THINKING, forbidden=r"^move ")
+    time.sleep(0.5)
+
+
+def pondering(engine):
+    """The engine plays Black after 1. e4 and ponders."""
+    engine.send("xboard", "new", "hard", "level 0 5 0", "time 30000", "otim 30000", "usermove e2e4")
+    wait_for(engine, XB_MOVE)
+    wait_for(engine, HEADER)
+    wait_for(engine, THINKING, forbidden=r"^move ")
+    time.sleep(0.5)
+
+
+def xboard_ending(search, ending):
+    def scene(engine):
+        search(engine)
+        return "ended after %.2f s" % expect_exit(engine, ending)
+    return scene
+
+
+def long_line_in_analysis(engine):
+    analysis(engine)
+    engine.send("x" * 69999, "ping 1")  # 70,000 bytes with the line end
+    wait_for(engine, r"^pong 1$", forbidden=r"^move ")
+    expect_exit(engine, "quit")
+
+
+def force_in_own_search(engine):
+    own_search(engine)
+    engine.send("force", "ping 1")
+    wait_for(engine, r"^pong 1$", forbidden=r"^move ", timeout=AT_ONCE_S)
+    # The search is over: the engine sleeps waiting for input, and plays nothing.
+    deadline = time.monotonic() + AT_ONCE_S
+    while not waiting_for_input(engine.proc.pid):
+        assert time.monotonic() < deadline, "still busy %g s after force" % AT_ONCE_S
+        time.sleep(0.01)
+    time.sleep(0.3)
+    engine.send("ping 2")
+    wait_for(engine, r"^pong 2$", forbidden=r"^move ")
+
+
+def xboard_ponder_hit_st(engine):
+    """With st 1, the move after the hit takes about the search time: it is
+    neither played at once (the pondering before the hit is not the engine's
+    own time) nor much later."""
+    engine.send("xboard", "new", "hard", "st 1", "usermove e2e4")
+    wait_for(engine, XB_MOVE)
+    # The ponder search names the reply it expects before its header.
+    expected = wait_for(engine, r"^Hint: ", forbidden=HEADER).split()[1]
+    wait_for(engine, HEADER)
+    time.sleep(1.2)
+    sent = engine.send("usermove " + expected)
+    wait_for(engine, XB_MOVE, forbidden=HEADER)
+    took = engine.stamp - sent
+    assert 0.3 < took < 1.5, "move %.2f s after the hit, not about 0.9 s" % took
+    return "move %.2f s after the hit" % took
+
+
+# UCI.
+
+def uci_search(engine, go):
+    engine.send("uci", "position startpos", go)
+    wait_for(engine, UCI_INFO, forbidden=r"^bestmove ")
+
+
+def answered_during(go, line):
+    """During go, `line`, then isready and stop: readyok and bestmove come
+    while the search would otherwise go on for ever. A position line waits
+    for the search to end: the next search is Black's."""
+    def scene(engine):
+        uci_search(engine, go)
+        engine.send(line, "isready")
+        wait_for(engine, r"^readyok$", forbidden=r"^bestmove ", timeout=AT_ONCE_S)
+        engine.send("stop")
+        wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+        if line.startswith("position"):
+            engine.send("go depth 1")
+            best = wait_for(engine, BESTMOVE).split()[1]
+            assert best[1] in "78", "bestmove %s is not Black's" % best
+        engine.send("isready")
+        wait_for(engine, r"^readyok$", forbidden=r"^bestmove ")
+    return scene
+
+
+def many_empty_lines(engine):
+    uci_search(engine, "go infinite")
+    engine.send("\n" * 69999)  # 70,000 empty lines with send's line end
+    engine.send("stop")
+    wait_for(engine, BESTMOVE)
+
+
+def many_isready(engine):
+    uci_search(engine, "go infinite")
+    engine.send("debug on\n" + "isready\n" * 8999 + "isready")
+    deadline = time.monotonic() + GUARD_S
+    for count in range(9000):
+        try:
+            wait_for(engine, r"^readyok$", forbidden=r"^bestmove ", timeout=max(0.01, deadline - time.monotonic()))
+        except AssertionError as error:
+            raise AssertionError("readyok %d of 9000: %s" % (count + 1, error))
+    engine.send("stop")
+    wait_for(engine, BESTMOVE, forbidden=r"^readyok$")
+
+
+def uci_end_of_input(go):
+    def scene(engine):
+        uci_search(engine, go)
+        return "ended after %.2f s" % expect_exit(engine, "eof")
+    return scene
+
+
+def uci_ponder_hit(clock, pondered, low, high):
+    """go ponder with clock, ponderhit after `pondered` seconds: bestmove
+    comes between low and high seconds after the hit."""
+    def scene(engine):
+        uci_search(engine, "go ponder " + clock)
+        time.sleep(pondered)
+        sent = engine.send("ponderhit")
+        wait_for(engine, BESTMOVE)
+        took = engine.stamp - sent
+        assert low <= took < high, "bestmove %.2f s after ponderhit, not within %g-%g s" % (took, low, high)
+        return "bestmove %.2f s after ponderhit" % took
+    return scene
+
+
+SCENES = [
+    ("xboard quit in own search", xboard_ending(own_search, "quit")),
+    ("xboard end of input in own search", xboard_ending(own_search, "eof")),
+    ("xboard quit in analysis", xboard_ending(analysis, "quit")),
+    ("xboard end of input in analysis", xboard_ending(analysis, "eof")),
+    ("xboard quit in pondering", xboard_ending(pondering, "quit")),
+    ("xboard end of input in pondering", xboard_ending(pondering, "eof")),
+    ("xboard 70,000-byte line in analysis", long_line_in_analysis),
+    ("xboard force in own search", force_in_own_search),
+    ("xboard ponder hit with st 1", xboard_ponder_hit_st),
+] + [
+    ("uci %s during go %s" % (line, go), answered_during("go " + go, line))
+    for go in ("infinite", "ponder")
+    for line in ("foo", "debug on", "uci", "position startpos moves e2e4")
+] + [
+    ("uci 70,000 empty lines in go infinite", many_empty_lines),
+    ("uci 9,000 isready in go infinite", many_isready),
+] + [
+    ("uci end of input in %s" % go, uci_end_of_input(go))
+    for go in ("go depth 40", "go nodes 2000000000", "go mate 20")
+] + [
+    # A budget of about 20 ms, spent while pondering: the move at once.
+    ("uci ponderhit with the budget spent", uci_ponder_hit("wtime 2000 btime 2000", 1.0, 0.0, 0.15)),
+    # A budget of about 6 s, 3 s of it spent while pondering: the other 3 s
+    # after the hit, neither at once nor the whole budget again (6 s).
+    ("uci ponderhit with budget left", uci_ponder_hit("wtime 600000 btime 600000", 3.0, 1.5, 4.5)),
+]
+
+
+if __name__ == "__main__":
+    sys.exit(run_scenes([sys.argv[1]], SCENES, shown=8))
