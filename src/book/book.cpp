@@ -1,4 +1,4 @@
-// Polyglot opening book: binary search of "book.bin" for the position's key,
+// Polyglot opening book: binary search of the book file for the position's key,
 // the heaviest of its entries decoded into a Move.
 
 // 64-bit file offsets in the 32-bit build too (fseeko/ftello on off_t), one of
@@ -23,6 +23,7 @@
 static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
 
 FILE* BookFile = nullptr;
+std::string BookPath = "book.bin";
 
 namespace {
 
@@ -89,21 +90,28 @@ bool ReadByte(FILE* file, uint64_t& value) {
 
 }  // namespace
 
-// The book is opened once, at start-up; a missing file leaves BookFile null,
-// and so does anything but a regular file. The open cannot block (a FIFO
-// without a writer would hold start-up before the banner): it is non-blocking,
-// and the file is taken only once it has proved to be a regular one.
-void OpenBook() {
-  BookFile = nullptr;
-  const int fd = open("book.bin", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+// The book is opened at start-up, and again whenever the front end names
+// another file; a missing file leaves BookFile null, and so does anything but
+// a regular file. The open cannot block (a FIFO without a writer would hold
+// start-up before the banner): it is non-blocking, and the file is taken only
+// once it has proved to be a regular one.
+bool OpenBookAt(const std::string& path) {
+  CloseBook();
+  BookPath = path;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat info;
   const int flags = fcntl(fd, F_GETFL);
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
       (BookFile = fdopen(fd, "rb")) == nullptr) {
     close(fd);
+    return false;
   }
+  return true;
 }
+
+// Start-up's book: book.bin in the working directory, silently absent.
+void OpenBook() { OpenBookAt("book.bin"); }
 
 // Closes the book at the end of the console test commands.
 void CloseBook() {
@@ -157,7 +165,7 @@ Move BookMoveToMove(const Position& pos, const Mailbox& mailbox, uint16_t polygl
 Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   const uint64_t key = HashKeyOf(pos, side, lastMove);
   if (!BookFile) {
-    PrintComment("no book.bin found");
+    PrintComment("no %s found", BookPath.c_str());
     return NO_MOVE;
   }
   clearerr(BookFile);

@@ -1,7 +1,9 @@
-// Polyglot opening book: "book.bin" in the working directory, read only.
+// Polyglot opening book: "book.bin" in the working directory, or the file
+// the front end names, read only.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "board/types.h"
 
@@ -18,10 +20,16 @@ struct BookEntry {
 };
 
 extern FILE* BookFile;
+// The path BookFile was opened from, or would have been: "book.bin" until the
+// front end names another.
+extern std::string BookPath;
 
 // Opens "book.bin" for binary reading without ever blocking; leaves BookFile
 // null when it cannot, or when book.bin is not a regular file.
 void OpenBook();
+// Closes the book and opens `path` in its place, as OpenBook opens book.bin;
+// false, with BookFile null, when that path holds no regular file to read.
+bool OpenBookAt(const std::string& path);
 // Closes BookFile, if open.
 void CloseBook();
 // Reads the 16 bytes at the file's position; false when the file ends first.

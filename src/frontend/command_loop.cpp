@@ -46,7 +46,7 @@ enum Command : int {
   CMD_PERFT, CMD_TEST, CMD_XBOARD, CMD_PROTOVER, CMD_TIME, CMD_OTIM, CMD_LEVEL, CMD_NEW, CMD_SETBOARD,
   CMD_QUIT, CMD_RANDOM, CMD_FORCE, CMD_HINT, CMD_WHITE, CMD_BLACK, CMD_SD, CMD_ST, CMD_NPS, CMD_HARD,
   CMD_EASY, CMD_ANALYZE, CMD_EXIT, CMD_STATUS, CMD_MEMORY, CMD_CORES, CMD_GO, CMD_UNDO, CMD_REMOVE,
-  CMD_PING, CMD_RESULT, CMD_USERMOVE, CMD_MOVE_NOW,
+  CMD_PING, CMD_RESULT, CMD_USERMOVE, CMD_MOVE_NOW, CMD_OPTION,
 };
 
 struct CommandWord {
@@ -55,7 +55,7 @@ struct CommandWord {
 };
 // "protover" and "usermove" are found anywhere in the word, as front ends
 // that prefix them are still understood; every other word must match whole.
-constexpr std::array<CommandWord, 30> COMMAND_WORDS = {{
+constexpr std::array<CommandWord, 31> COMMAND_WORDS = {{
     {"perft", CMD_PERFT}, {"test", CMD_TEST},       {"xboard", CMD_XBOARD},     {"time", CMD_TIME},
     {"otim", CMD_OTIM},   {"level", CMD_LEVEL},     {"new", CMD_NEW},           {"setboard", CMD_SETBOARD},
     {"quit", CMD_QUIT},   {"random", CMD_RANDOM},   {"force", CMD_FORCE},       {"hint", CMD_HINT},
@@ -64,6 +64,7 @@ constexpr std::array<CommandWord, 30> COMMAND_WORDS = {{
     {"exit", CMD_EXIT},   {".", CMD_STATUS},        {"memory", CMD_MEMORY},     {"cores", CMD_CORES},
     {"go", CMD_GO},       {"undo", CMD_UNDO},       {"remove", CMD_REMOVE},     {"ping", CMD_PING},
     {"result", CMD_RESULT}, {"?", CMD_MOVE_NOW},
+    {"option", CMD_OPTION},
 }};
 
 // The command a first word names.
@@ -145,7 +146,7 @@ SearchRequest OwnMoveRequest() {
   request.time = ClockMoveTime();
   request.time.fixedMs = FixedMoveMs;
   request.time.nodesPerSecond = NodesPerSecond;
-  request.useBook = true;
+  request.useBook = OwnBook;
   request.show = ShowThinking;
   return request;
 }
@@ -419,7 +420,7 @@ void Analyse() {
     SearchRequest request;
     request.maxDepth = MaxDepth;
     request.end = SearchEnd::TOLD;
-    request.useBook = true;
+    request.useBook = OwnBook;
     request.show = ShowAnalysis;
     request.hear = HearInAnalysis;
     const SearchResult result = Search(request);
@@ -444,10 +445,18 @@ void SetMemory(std::string_view line) {
 // the "pong N", so that the move of a game that ended while the engine
 // thought never counts as the first move of the next game.
 // With nps=1 a front end may count the engine's time in nodes ("nps").
-constexpr std::array<const char*, 12> FEATURE_LINES = {
+// The options come before done=1, so that xboard has them all before it
+// sends the settings of its command line ("-firstOptions"); Move Overhead is
+// 0 here, where the clock rule stays the xboard mode's own.
+constexpr std::array<const char*, 16> FEATURE_LINES = {
     "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
-    "feature debug=1",                    "feature ping=1",     "feature nps=1",   "feature done=1",
+    "feature debug=1",                    "feature ping=1",     "feature nps=1",
+    "feature option=\"Threads -spin 1 1 1\"",
+    "feature option=\"Move Overhead -spin 0 0 5000\"",
+    "feature option=\"OwnBook -check 1\"",
+    "feature option=\"Book File -file book.bin\"",
+    "feature done=1",
 };
 
 // "xboard": no prompt from now on.
@@ -480,6 +489,30 @@ void SetMoveTime(std::string_view line) {
   if (!TakeLiteral(line, "st") || !TakeDecimal(line, 1000, ms)) return;
   FixedMoveMs = std::max<int64_t>(0, ms);
   ClockGiven = 1;
+}
+
+// "option NAME=VALUE": the setting of an option of the feature lines, the
+// name as announced, the value up to the line's end without the blanks
+// around it. An unknown name is ignored, as an unknown command is.
+void SetOption(std::string_view line) {
+  TakeWord(line);  // the command word
+  SkipBlanks(line);
+  const size_t equals = line.find('=');
+  std::string_view name = line.substr(0, equals), value;
+  if (equals != std::string_view::npos) value = line.substr(equals + 1);
+  SkipBlanks(value);
+  while (!name.empty() && COMMAND_BLANKS.find(name.back()) != std::string_view::npos) name.remove_suffix(1);
+  while (!value.empty() && COMMAND_BLANKS.find(value.back()) != std::string_view::npos) value.remove_suffix(1);
+  if (name == "Threads") {
+    SetThreads(value);
+  } else if (name == "Move Overhead") {
+    SetMoveOverhead(value);
+  } else if (name == "OwnBook") {
+    int on = 1;
+    if (TakeInt(value, false, on)) OwnBook = on != 0;
+  } else if (name == "Book File") {
+    SetBookFile(value);
+  }
 }
 
 // "result": the result text itself is not used; a mate the engine found is
@@ -560,6 +593,7 @@ void RunCommand(std::string_view line) {
       ReportResult();
       break;
     case CMD_USERMOVE: OpponentMove(line); break;
+    case CMD_OPTION: SetOption(line); break;
     case CMD_MOVE_NOW: case CMD_NONE: break;  // "?" with no search to stop, and unknown words
   }
   std::fflush(stdout);

@@ -1,10 +1,13 @@
 // The session's steps, shared by both protocols.
 #include "frontend/session.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "board/makemove.h"
 #include "board/report.h"
+#include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
@@ -17,6 +20,8 @@ int MoveTimeBudget = 0;
 int64_t EmergencyLimitMs = -1;
 int LastScore = 0;
 double LastSearchTime = 0.0;
+int MoveOverheadMs = 0;
+bool OwnBook = true;
 
 // 1. The FEN and every move are read on a copy; 2. the game is committed:
 // its position, a fresh key history, and the moves played through the game
@@ -77,10 +82,39 @@ Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
   return LegalTableMove(pos, mailbox, side, lastMove, entry->move);
 }
 
+// The overhead comes off in milliseconds, the rest is counted in whole
+// centiseconds as the clock is; a clock it uses up counts as 0. Without an
+// overhead the clock is taken exactly as it came.
 void SetClock(int clockTime, int64_t incrementMs) {
+  if (MoveOverheadMs > 0) clockTime = int(std::max<int64_t>(0, int64_t(clockTime) * 10 - MoveOverheadMs) / 10);
   const MoveTime time = MoveTimeOfClock(clockTime, incrementMs);
   MoveTimeBudget = int(time.budgetMs);
   EmergencyLimitMs = time.emergencyMs;
+}
+
+void SetThreads(std::string_view value) {
+  std::string_view text = value;
+  int threads = 0;
+  if (TakeInt(text, false, threads) && threads == 1 && TakeWord(text).empty()) return;
+  PrintComment("Threads %.*s: this engine searches on one thread, and Threads stays 1", int(value.size()),
+               value.data());
+}
+
+void SetMoveOverhead(std::string_view value) {
+  std::string_view text = value;
+  int ms = 0;
+  if (TakeInt(text, false, ms) && ms >= 0 && ms <= MOVE_OVERHEAD_MAX_MS && TakeWord(text).empty()) {
+    MoveOverheadMs = ms;
+    return;
+  }
+  PrintComment("Move Overhead %.*s: not 0 to %i ms; it stays %i", int(value.size()), value.data(),
+               MOVE_OVERHEAD_MAX_MS, MoveOverheadMs);
+}
+
+void SetBookFile(std::string_view path) {
+  if (!OpenBookAt(std::string(path))) {
+    PrintComment("Book File %.*s cannot be read: no book until another is named", int(path.size()), path.data());
+  }
 }
 
 MoveTime ClockMoveTime() {

@@ -1,8 +1,9 @@
 // The steps of a session that both protocols take, each written once: set
 // the game up, think about it, expect the opponent's reply, set the clock,
-// resize the table, read the next command line, and listen to the input
-// while a search runs. The protocols (command_loop for xboard and the
-// console, uci) only read their words and print their lines.
+// resize the table, set the options both offer, read the next command line,
+// and listen to the input while a search runs. The protocols (command_loop
+// for xboard and the console, uci) only read their words and print their
+// lines.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,14 @@ extern int MoveTimeBudget;     // milliseconds the engine may spend on its next 
 extern int64_t EmergencyLimitMs;  // the next move's iteration is abandoned past this; -1 while no clock is set
 extern int LastScore;          // score of the last searched move
 extern double LastSearchTime;  // seconds the last search took
+
+// The options both protocols offer (UCI's "setoption", xboard's "option").
+extern int MoveOverheadMs;     // "Move Overhead": kept back from every clock before its budget is worked out
+extern bool OwnBook;           // "OwnBook": whether the book may answer a move
+constexpr int MOVE_OVERHEAD_MAX_MS = 5000;
+// UCI's default overhead, for a GUI's own delays and a network's; the xboard
+// mode's is 0, so that its clock rule stays as it always was.
+constexpr int UCI_MOVE_OVERHEAD_MS = 10;
 
 // How a set-up went: read, or refused for its FEN or for a move.
 struct SetUpResult {
@@ -46,6 +55,15 @@ Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove);
 // A clock of clockTime centiseconds with its increment: the budget and the
 // emergency limit of the next move.
 void SetClock(int clockTime, int64_t incrementMs);
+// "Threads": the engine searches on one thread; any other value is said to
+// be refused, in the protocol's comment form.
+void SetThreads(std::string_view value);
+// "Move Overhead": milliseconds from 0 to MOVE_OVERHEAD_MAX_MS; another value
+// keeps the old one, and says so.
+void SetMoveOverhead(std::string_view value);
+// "Book File": the book is read from `path` from now on (a relative path
+// from the working directory); a path that holds no readable book is said.
+void SetBookFile(std::string_view path);
 // The move's time as the clock left it.
 MoveTime ClockMoveTime();
 // A new, empty table of `megabytes`, named `option` in the messages. A size

@@ -63,6 +63,10 @@ void Identify() {
              "option name Hash type spin default 64 min 1 max 2047\n"
              "option name Clear Hash type button\n"
              "option name Ponder type check default false\n"
+             "option name Threads type spin default 1 min 1 max 1\n"
+             "option name Move Overhead type spin default 10 min 0 max 5000\n"
+             "option name OwnBook type check default true\n"
+             "option name Book File type string default book.bin\n"
              "uciok\n",
              stdout);
 }
@@ -99,6 +103,14 @@ void SetOption(std::string_view rest) {
     TTClear();
   } else if (option == "ponder") {
     PonderOption = Lower(TakeWord(value)) == "true";
+  } else if (option == "threads") {
+    SetThreads(value);
+  } else if (option == "move overhead") {
+    SetMoveOverhead(value);
+  } else if (option == "ownbook") {
+    OwnBook = Lower(TakeWord(value)) == "true";
+  } else if (option == "book file") {
+    SetBookFile(value);
   }
 }
 
@@ -323,7 +335,7 @@ void Go(std::string_view rest) {
   Going = ReadGo(rest);
   GoQueued = false;
   SearchRequest request = Going.request;
-  request.useBook = true;
+  request.useBook = OwnBook;
   request.show = ShowUci;
   request.hear = HearUci;
   const SearchResult result = Think(request);
@@ -364,6 +376,7 @@ void RunUciCommand(std::string_view line) {
 
 void UciLoop() {
   Speaking = SPEAK_UCI;
+  MoveOverheadMs = UCI_MOVE_OVERHEAD_MS;
   SetLineLimit(UCI_LINE_LIMIT, LongLines::REFUSE);
   std::fputs("\n", stdout);  // the console prompt stands before the first line
   RunUciCommand("uci");

@@ -1,6 +1,8 @@
 """The engine plays Debian's opening book (package gnuchess-book): after each
 opening line below, with that book as book.bin, it plays at once the move
-that Debian's polyglot lists as the heaviest for the position.
+that Debian's polyglot lists as the heaviest for the position. So it does
+with no book.bin at hand, when the option Book File names the book where the
+package put it, in both protocols (as a GUI user sets it).
 
 The expected move is not the engine's: it comes from "polyglot dump-book",
 which prints every line of the book with each move's share of the weights.
@@ -94,10 +96,31 @@ def san(game, move):
 
 
 books = {"white": dump("white"), "black": dump("black")}
-# A link, as the README suggests for a user's working directory.
+# A link, as the README suggests for a user's working directory; the option
+# is given in a directory without one.
 if os.path.lexists("book.bin"):
     os.remove("book.bin")
 os.symlink(BOOK, "book.bin")
+os.makedirs("elsewhere", exist_ok=True)
+
+
+def xboard_script(line, setting):
+    return ["xboard", "protover 2"] + setting + ["new", "force"] + ["usermove " + m for m in line] + ["go"]
+
+
+def uci_script(line, setting):
+    moves = " moves " + " ".join(line) if line else ""
+    return ["uci"] + setting + ["position startpos" + moves, "go depth 1"]
+
+
+# (how the book is found, the working directory, the script, the book move's line prefix)
+WAYS = [
+    ("book.bin", None, lambda line: xboard_script(line, []), "# Bookmove:move "),
+    ("xboard Book File", "elsewhere", lambda line: xboard_script(line, ["option Book File=" + BOOK]),
+     "# Bookmove:move "),
+    ("UCI Book File", "elsewhere", lambda line: uci_script(line, ["setoption name Book File value " + BOOK]),
+     "info string book move "),
+]
 
 failures = 0
 for line in LINES:
@@ -115,17 +138,20 @@ for line in LINES:
         continue
     expected = ranked[0][0]
 
-    commands = ["xboard", "protover 2", "new", "force"] + ["usermove " + m for m in line] + ["go"]
-    done = run_script([ENGINE], "".join(c + "\n" for c in commands), timeout=60)
-    lines = done.stdout.splitlines()
-    played = [l[len("# Bookmove:move "):] for l in lines if l.startswith("# Bookmove:move ")]
-    answer = played[0] if played else None
-    legal = answer in game.legal_moves()
-    ok = legal and "move " + answer in lines and san(game, answer) == expected
-    print("%s: %s -> polyglot %s (%d%% of %d moves), engine %s"
-          % ("ok" if ok else "FAIL", name, expected, ranked[0][1], len(ranked), san(game, answer) if legal else answer))
-    if not ok:
-        failures += 1
-        print("\n".join("    " + l for l in lines[-20:]))
+    for way, cwd, script, prefix in WAYS:
+        commands = script(line)
+        done = run_script([ENGINE], "".join(c + "\n" for c in commands), cwd=cwd, timeout=60)
+        lines = done.stdout.splitlines()
+        played = [l[len(prefix):] for l in lines if l.startswith(prefix)]
+        answer = played[0] if played else None
+        legal = answer in game.legal_moves()
+        sent = "move " + str(answer) in lines or any(l.startswith("bestmove %s" % answer) for l in lines)
+        ok = legal and sent and san(game, answer) == expected
+        print("%s: %s, %s -> polyglot %s (%d%% of %d moves), engine %s"
+              % ("ok" if ok else "FAIL", way, name, expected, ranked[0][1], len(ranked),
+                 san(game, answer) if legal else answer))
+        if not ok:
+            failures += 1
+            print("\n".join("    " + l for l in lines[-20:]))
 
 sys.exit(1 if failures else 0)

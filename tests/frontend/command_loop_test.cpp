@@ -96,6 +96,7 @@ struct BudgetCase {
   const char* level;  // run first, or nullptr
   const char* time;
   int budget;
+  int overheadMs = 0;  // Move Overhead, kept back from the clock first
 };
 
 const BudgetCase BUDGET_CASES[] = {
@@ -107,6 +108,11 @@ const BudgetCase BUDGET_CASES[] = {
     {"level 0 1 3000000", "time 2147483647", INT_MAX},  // 64-bit sum, clamped
     {"level 0 1 -3000000", "time -2147483647", INT_MIN},
     {"level 0 1 5", "time", 5000},  // no number: the clock from "level" (1) stands
+    {"level 0 2 0", "time 100", 0, 10},         // 990 ms: no whole second left
+    {"level 0 2 0", "time 101", 10, 10},        // 1000 ms
+    {"level 0 2 0", "time 30000", 2950, 5000},  // 295 s
+    {"level 0 2 2", "time 300", 2000, 5000},    // a clock the overhead uses up counts as 0
+    {"level 0 2 0", "time -150", 0, 10},
 };
 
 class BudgetTest : public testing::TestWithParam<BudgetCase> {};
@@ -115,10 +121,12 @@ TEST_P(BudgetTest, TimeRecomputesTheBudget) {
   const BudgetCase& c = GetParam();
   ResetSettings();
   ClockTime = 0;
+  MoveOverheadMs = c.overheadMs;
   EXPECT_EQ(Output(c.level), "");
   EXPECT_EQ(MoveTimeBudget, 66) << "level alone leaves the budget";
   EXPECT_EQ(Output(c.time), "");
   EXPECT_EQ(MoveTimeBudget, c.budget);
+  MoveOverheadMs = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, testing::ValuesIn(BUDGET_CASES));

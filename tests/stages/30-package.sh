@@ -9,8 +9,9 @@
 #  - as root: lets xboard save its settings, installs the package with
 #    dpkg -i, checks every installed file, the copyright file and the plugin
 #    file's date, plays one xboard exchange with each installed command,
-#    checks that xboard puts the engine into its engine list and plays a game
-#    from that list entry, renders "man brenvar", finds the page with
+#    checks that the option Book File reads the book of gnuchess-book (when
+#    it is installed), that xboard puts the engine into its engine list and
+#    plays a game from that list entry, renders "man brenvar", finds the page with
 #    "apropos chess", removes the package with dpkg -r and checks that
 #    nothing is left behind.
 #   bash tests/stages/30-package.sh BUILD_DIR
@@ -225,6 +226,17 @@ for engine in brenvar engine-x64 engine-x86; do
   [[ $(grep -c '^move [a-h][1-8][a-h][1-8]$' <<< "$out") == 2 ]] || fail "$engine: not two moves: $out"
   echo "$engine: $(grep '^move ' <<< "$out" | tr '\n' ' ')"
 done
+# The book the package suggests, as a GUI user gets it: named by the option
+# Book File (no book.bin in the working directory), it gives the first move.
+gnuchess_book=/usr/share/games/gnuchess/book.bin
+if [[ -f $gnuchess_book ]]; then
+  out="$(cd "$scratch" && printf 'xboard\nprotover 2\noption Book File=%s\nnew\ntime 1000\ngo\nquit\n' "$gnuchess_book" |
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games timeout 30 brenvar)" || fail "brenvar ended with an error"
+  grep -q '^# Bookmove:move ' <<< "$out" || fail "brenvar plays no book move from $gnuchess_book: $out"
+  echo "brenvar with Book File=$gnuchess_book: $(grep '^# Bookmove' <<< "$out")"
+else
+  echo "gnuchess-book is not installed: Book File is not tried with its book"
+fi
 
 # xboard's engine list: at its next start xboard finds the plugin file, adds
 # its command to the list its menu offers and saves the list on exit.
