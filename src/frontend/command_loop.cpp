@@ -46,7 +46,7 @@ enum Command : int {
   CMD_PERFT, CMD_TEST, CMD_XBOARD, CMD_PROTOVER, CMD_TIME, CMD_OTIM, CMD_LEVEL, CMD_NEW, CMD_SETBOARD,
   CMD_QUIT, CMD_RANDOM, CMD_FORCE, CMD_HINT, CMD_WHITE, CMD_BLACK, CMD_SD, CMD_ST, CMD_NPS, CMD_HARD,
   CMD_EASY, CMD_ANALYZE, CMD_EXIT, CMD_STATUS, CMD_MEMORY, CMD_CORES, CMD_GO, CMD_UNDO, CMD_REMOVE,
-  CMD_PING, CMD_RESULT, CMD_USERMOVE, CMD_MOVE_NOW, CMD_OPTION,
+  CMD_PING, CMD_RESULT, CMD_USERMOVE, CMD_MOVE_NOW, CMD_OPTION, CMD_EXCLUDE, CMD_INCLUDE,
 };
 
 struct CommandWord {
@@ -55,7 +55,7 @@ struct CommandWord {
 };
 // "protover" and "usermove" are found anywhere in the word, as front ends
 // that prefix them are still understood; every other word must match whole.
-constexpr std::array<CommandWord, 31> COMMAND_WORDS = {{
+constexpr std::array<CommandWord, 33> COMMAND_WORDS = {{
     {"perft", CMD_PERFT}, {"test", CMD_TEST},       {"xboard", CMD_XBOARD},     {"time", CMD_TIME},
     {"otim", CMD_OTIM},   {"level", CMD_LEVEL},     {"new", CMD_NEW},           {"setboard", CMD_SETBOARD},
     {"quit", CMD_QUIT},   {"random", CMD_RANDOM},   {"force", CMD_FORCE},       {"hint", CMD_HINT},
@@ -64,7 +64,7 @@ constexpr std::array<CommandWord, 31> COMMAND_WORDS = {{
     {"exit", CMD_EXIT},   {".", CMD_STATUS},        {"memory", CMD_MEMORY},     {"cores", CMD_CORES},
     {"go", CMD_GO},       {"undo", CMD_UNDO},       {"remove", CMD_REMOVE},     {"ping", CMD_PING},
     {"result", CMD_RESULT}, {"?", CMD_MOVE_NOW},
-    {"option", CMD_OPTION},
+    {"option", CMD_OPTION}, {"exclude", CMD_EXCLUDE}, {"include", CMD_INCLUDE},
 }};
 
 // The command a first word names.
@@ -137,6 +137,41 @@ SearchResult Search(const SearchRequest& request) {
   return result;
 }
 
+// The root moves that "exclude" leaves out of the searches of the game
+// position, as long as the game stays where they were left out (GameChanges
+// then): a new position, or a move played or taken back, brings every move back.
+MoveList ExcludedMoves{};
+int ExcludedCount = 0;
+unsigned ExcludedAt = 0;
+
+// The number of root moves left out of a search of the game position as it stands.
+int ExcludedNow() { return ExcludedAt == GameChanges ? ExcludedCount : 0; }
+
+// "exclude MOVE", "include MOVE", "exclude all" and "include all": the set of
+// root moves the searches of this position consider. An illegal move is
+// said in a comment and changes nothing.
+void ChangeExclusions(std::string_view line, bool exclude) {
+  std::string_view rest = line;
+  TakeWord(rest);  // the command word
+  const std::string_view text = TakeWord(rest);
+  if (!PositionReady || PositionRefused) return;
+  ExcludedCount = ExcludedNow();
+  ExcludedAt = GameChanges;
+  if (text == "all") {
+    ExcludedCount = exclude ? OrderedMoves(GamePosition, GameMailbox, ExcludedMoves, SideToMove, LastMove) : 0;
+    return;
+  }
+  const Move move = ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+  if (move == NO_MOVE) {
+    PrintComment("%s: %.*s is not a legal move", exclude ? "exclude" : "include", int(text.size()), text.data());
+    return;
+  }
+  Move* const end = ExcludedMoves.data() + ExcludedCount;
+  Move* const at = std::find_if(ExcludedMoves.data(), end, [&](Move m) { return SameMove(m, move); });
+  if (exclude && at == end) ExcludedMoves[ExcludedCount++] = move;
+  if (!exclude && at != end) *at = ExcludedMoves[--ExcludedCount];
+}
+
 // The timing of the engine's own move: a fixed time ("st"), the clock
 // ("time"), or with neither since start-up but an "sd", the depth alone.
 SearchRequest OwnMoveRequest() {
@@ -148,6 +183,8 @@ SearchRequest OwnMoveRequest() {
   request.time.nodesPerSecond = NodesPerSecond;
   request.useBook = OwnBook;
   request.show = ShowThinking;
+  request.excludedMoves = ExcludedMoves.data();
+  request.excludedCount = ExcludedNow();
   return request;
 }
 
@@ -423,6 +460,8 @@ void Analyse() {
     request.useBook = OwnBook;
     request.show = ShowAnalysis;
     request.hear = HearInAnalysis;
+    request.excludedMoves = ExcludedMoves.data();
+    request.excludedCount = ExcludedNow();
     const SearchResult result = Search(request);
     if (result.move != NO_MOVE && result.stop == StopReason::INPUT) return;
   }
@@ -444,14 +483,15 @@ void SetMemory(std::string_view line) {
 // "ping N" after each game's set-up and drops any move that reaches it before
 // the "pong N", so that the move of a game that ended while the engine
 // thought never counts as the first move of the next game.
-// With nps=1 a front end may count the engine's time in nodes ("nps").
+// With nps=1 a front end may count the engine's time in nodes ("nps"); with
+// exclude=1 it may leave root moves out of an analysis ("exclude", "include").
 // The options come before done=1, so that xboard has them all before it
 // sends the settings of its command line ("-firstOptions"); Move Overhead is
 // 0 here, where the clock rule stays the xboard mode's own.
-constexpr std::array<const char*, 16> FEATURE_LINES = {
+constexpr std::array<const char*, 17> FEATURE_LINES = {
     "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
-    "feature debug=1",                    "feature ping=1",     "feature nps=1",
+    "feature debug=1",                    "feature ping=1",     "feature nps=1",   "feature exclude=1",
     "feature option=\"Threads -spin 1 1 1\"",
     "feature option=\"Move Overhead -spin 0 0 5000\"",
     "feature option=\"OwnBook -check 1\"",
@@ -594,6 +634,8 @@ void RunCommand(std::string_view line) {
       break;
     case CMD_USERMOVE: OpponentMove(line); break;
     case CMD_OPTION: SetOption(line); break;
+    case CMD_EXCLUDE: ChangeExclusions(line, true); break;
+    case CMD_INCLUDE: ChangeExclusions(line, false); break;
     case CMD_MOVE_NOW: case CMD_NONE: break;  // "?" with no search to stop, and unknown words
   }
   std::fflush(stdout);

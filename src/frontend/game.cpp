@@ -15,6 +15,7 @@ Move LastMove = NO_MOVE;
 std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
 
 int PositionReady = 0, PositionRefused = 0;
+unsigned GameChanges = 0;
 
 bool SetBoard(std::string_view line) {
   std::string_view fen = line;
@@ -73,6 +74,7 @@ void RecordGameKey() {
   }
   KeyHistory[GamePly] = GamePosition[HASH_KEY];
   RepetitionFloor = LastIrreversibleSlot();
+  ++GameChanges;
 }
 
 }  // namespace
@@ -112,6 +114,7 @@ void TakeBack(int halfMoves) {
     KeyHistory[GamePly] = played.keyBefore;
   }
   RepetitionFloor = LastIrreversibleSlot();
+  ++GameChanges;
 }
 
 

@@ -32,6 +32,11 @@ extern std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
 extern int PositionReady;
 extern int PositionRefused;
 
+// Counts the set-ups, moves and take-backs of the game: a record that holds
+// for one game position only (xboard's excluded moves) keeps the count it
+// was made at.
+extern unsigned GameChanges;
+
 // Sets up the game position (GamePosition with its key, GameMailbox,
 // SideToMove, LastMove) from a whole set-up line: the command word, then FEN
 // text, whose missing side field keeps SideToMove. Shows the board. A

@@ -55,6 +55,9 @@ UciCommand UciCommandOf(std::string_view word) {
 
 // Whether the GUI has said it will ponder ("setoption name Ponder").
 bool PonderOption = false;
+// The lines each iteration shows ("setoption name MultiPV").
+int MultiPvLines = 1;
+static_assert(MAX_MOVES == 218, "MultiPV's announced maximum is the most moves a position has");
 
 // "uci": who the engine is and what it can be set to.
 void Identify() {
@@ -67,6 +70,7 @@ void Identify() {
              "option name Move Overhead type spin default 10 min 0 max 5000\n"
              "option name OwnBook type check default true\n"
              "option name Book File type string default book.bin\n"
+             "option name MultiPV type spin default 1 min 1 max 218\n"
              "uciok\n",
              stdout);
 }
@@ -111,6 +115,9 @@ void SetOption(std::string_view rest) {
     OwnBook = Lower(TakeWord(value)) == "true";
   } else if (option == "book file") {
     SetBookFile(value);
+  } else if (option == "multipv") {
+    int lines = MultiPvLines;
+    if (TakeInt(value, false, lines)) MultiPvLines = std::clamp(lines, 1, MAX_MOVES);
   }
 }
 
@@ -287,9 +294,11 @@ void PrintUciScore(int score) {
   }
 }
 
-// "info depth D score S nodes N nps X time T", without its line end.
-void PrintInfoNumbers(int depth, int score, const char* bound, uint32_t nodes, int64_t ms) {
+// "info depth D [multipv I] score S nodes N nps X time T", without its line
+// end; "multipv" only while MultiPV asks for more than one line.
+void PrintInfoNumbers(int depth, int number, int score, const char* bound, uint32_t nodes, int64_t ms) {
   std::printf("info depth %i ", depth);
+  if (MultiPvLines > 1) std::printf("multipv %i ", number);
   PrintUciScore(score);
   std::printf("%s nodes %lu nps %llu time %lld", bound, static_cast<unsigned long>(nodes),
               static_cast<unsigned long long>(uint64_t(nodes) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
@@ -299,7 +308,7 @@ void PrintInfoNumbers(int depth, int score, const char* bound, uint32_t nodes, i
 // An iteration's "info" line with its line of moves; nothing else is shown.
 void ShowUci(const ThinkingLine& line) {
   if (line.kind != ThinkingKind::ITERATION) return;
-  PrintInfoNumbers(line.depth, line.score, "", line.nodes, line.elapsedMs);
+  PrintInfoNumbers(line.depth, line.number, line.score, "", line.nodes, line.elapsedMs);
   std::fputs(" pv", stdout);
   for (int i = 0; i < line.length; ++i) std::printf(" %s", MoveText(line.line[i]).c_str());
   std::fputs("\n", stdout);
@@ -315,14 +324,14 @@ void ShowUnprintedScore(const SearchResult& result) {
   if (result.move == NO_MOVE) {
     std::printf("info depth 0 score %s\n", InCheck(GamePosition, SideToMove) ? "mate 0" : "cp 0");
   } else if (result.failHigh) {
-    PrintInfoNumbers(result.at.depth, result.score, result.lowerBound ? " lowerbound" : "", result.at.nodes,
+    PrintInfoNumbers(result.at.depth, 1, result.score, result.lowerBound ? " lowerbound" : "", result.at.nodes,
                      result.at.elapsedMs);
     std::printf(" pv %s\n", MoveText(result.move).c_str());
   } else if (result.depth == 0) {
     // The pieces' square values, White's total less Black's: the static
     // score without its pawn and king terms, which only the search needs.
     const int score = EvalSumsOf(GamePosition).squares;
-    PrintInfoNumbers(0, SideToMove == BLACK ? -score : score, "", result.at.nodes, result.at.elapsedMs);
+    PrintInfoNumbers(0, 1, SideToMove == BLACK ? -score : score, "", result.at.nodes, result.at.elapsedMs);
     std::fputs("\n", stdout);
   }
 }
@@ -337,6 +346,7 @@ void Go(std::string_view rest) {
   SearchRequest request = Going.request;
   request.useBook = OwnBook;
   request.show = ShowUci;
+  request.lines = MultiPvLines;
   request.hear = HearUci;
   const SearchResult result = Think(request);
   if (request.end == SearchEnd::TOLD && !result.ponderHit && result.stop != StopReason::INPUT) {

@@ -27,6 +27,16 @@ int KeepOnlyMoves(MoveList& list, int count, const Move* only, int onlyCount) {
   return n;
 }
 
+// Drops the root moves named in `left`, keeping the others in their order;
+// the new count, 0 when every move is named.
+int LeaveOut(MoveList& list, int count, const Move* left, int leftCount) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    if (std::none_of(left, left + leftCount, [&](Move m) { return SameMove(m, list[i]); })) list[n++] = list[i];
+  }
+  return n;
+}
+
 // The line of moves the table holds behind `first` in pos: first, then each
 // position's table move while it is legal there and the line does not come
 // back to a position it passed; at most MAX_LINE moves. pos comes back as it
@@ -60,24 +70,101 @@ int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move fir
 // Hands a thinking line to the front end, when it asked for them: the
 // numbers as they stand now, and `length` moves of `line`.
 void Show(const SearchState& s, const SearchRequest& request, ThinkingKind kind, int depth, int score,
-          const Move* line, int length) {
+          const Move* line, int length, int number) {
   if (request.show == nullptr) return;
-  request.show({kind, depth, score, ProcessClockMs() - s.startMs, NodeCount, length, line});
+  request.show({kind, depth, score, ProcessClockMs() - s.startMs, NodeCount, length, line, number});
 }
 
-// An iteration's line: its best move and the table's line behind it.
+// An iteration's line `number`: its best move and the table's line behind it.
 void ShowIteration(const SearchState& s, const SearchRequest& request, Position& pos, Mailbox& mailbox, int side,
-                   Move lastMove, int depth, int score, Move best) {
+                   Move lastMove, int depth, int score, Move best, int number) {
   if (request.show == nullptr) return;
   std::array<Move, MAX_LINE> line{};
   const int length = TableLine(pos, mailbox, side, lastMove, best, line);
-  Show(s, request, ThinkingKind::ITERATION, depth, score, line.data(), length);
+  Show(s, request, ThinkingKind::ITERATION, depth, score, line.data(), length, number);
 }
 
 // The child's score, seen from the root.
 inline int RootChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move,
                           int alpha, int beta) {
   return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1));
+}
+
+// The fail-high line the running iteration showed last: the move a stop
+// plays, at the score it beat (`bound`) or at its own once its re-search beat it.
+struct ShownFailHigh {
+  Move move = NO_MOVE;
+  int score = 0;
+  bool bound = false;
+};
+
+// Where one line of an iteration searches: the root position, the line's
+// number and its root moves, list[0, count), which the line writes its
+// scores into.
+struct RootLine {
+  Position& pos;
+  Mailbox& mailbox;
+  int side;
+  Move lastMove;
+  int childPly;
+  int number;
+  MoveList& list;
+  int count;
+};
+
+// One line of an iteration, steps 7.2 and 7.3 of the root: `shown` keeps
+// the last fail-high line it shows, and each move after the first gets its
+// score in its entry. The line's best move; its score in bestScore.
+Move SearchLine(SearchState& s, const SearchRequest& request, const RootLine& root, int depth, Move first,
+                int& bestScore, ShownFailHigh& shown) {
+  Position& pos = root.pos;
+  Mailbox& mailbox = root.mailbox;
+  const int side = root.side, childPly = root.childPly;
+  const Move lastMove = root.lastMove;
+  const HashKey key = pos[HASH_KEY];
+  // 7.2. The first move, with the full window.
+  s.progress.moveNumber = 1;
+  s.progress.currentMove = first;
+  EvalSums sums = SearchMake(s, pos, mailbox, first, side, lastMove);
+  int score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
+  SearchUnmake(s, pos, mailbox, first, side, key, sums);
+  bool fullWindow = false;
+  if (score <= -InfScore) {
+    score = -InfScore;
+    fullWindow = true;
+  }
+  bestScore = score;
+  Move bestMove = first;
+
+  // 7.3. The other moves: a null window at bestScore, re-searched from
+  //      bestScore upward when it fails high (the line shows the old score).
+  for (int i = 0; i < root.count; ++i) {
+    const Move move = root.list[i];
+    if (SameMove(move, first)) continue;
+    ++s.progress.moveNumber;
+    s.progress.currentMove = move;
+    sums = SearchMake(s, pos, mailbox, move, side, lastMove);
+    if (!fullWindow) {
+      score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
+      if (score > bestScore) {
+        fullWindow = true;
+        Show(s, request, ThinkingKind::FAIL_HIGH, depth, bestScore, &move, 1, root.number);
+        shown = {move, bestScore, true};
+        score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+        if (score > bestScore) shown = {move, score, false};
+      }
+    } else {
+      score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
+    }
+    SearchUnmake(s, pos, mailbox, move, side, key, sums);
+    root.list[i] = WithScore(move, score);
+    if (score > bestScore) {
+      bestScore = score;
+      bestMove = root.list[i];
+      fullWindow = false;
+    }
+  }
+  return bestMove;
 }
 
 }  // namespace
@@ -138,6 +225,7 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   MoveList rootList;
   int count = OrderedRootMoves(pos, mailbox, rootList, side, lastMove);
   if (count > 0 && request.onlyCount > 0) count = KeepOnlyMoves(rootList, count, request.onlyMoves, request.onlyCount);
+  if (request.excludedCount > 0) count = LeaveOut(rootList, count, request.excludedMoves, request.excludedCount);
   s.progress.moveCount = count;
   if (count == 0) return Ended(s, NO_MOVE, 0, 0);
 
@@ -170,7 +258,7 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   }
 
   // 6. The front end hears that iterations begin, even when none runs.
-  Show(s, request, ThinkingKind::START, 0, 0, nullptr, 0);
+  Show(s, request, ThinkingKind::START, 0, 0, nullptr, 0, 1);
   int bestScore = -InfScore;
 
   // 7. Iterative deepening; the deadline is read only before an iteration.
@@ -180,83 +268,64 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   //    -InfScore when none finished), unless the abandoned iteration has
   //    shown a fail-high line: then the move the last such line names, at
   //    the score it beat (or at its own, once its re-search has finished).
+  //    With several lines, line 1 finishes the iteration: a stop inside a
+  //    later line keeps line 1's move.
   Move finishedMove = bestMove;
   int finishedScore = bestScore, finishedDepth = 0;
-  Move shownMove = NO_MOVE;
-  int shownScore = 0;
-  bool shownBound = false;
+  ShownFailHigh shown;
   const Position rootPos = pos;
   const Mailbox rootMailbox = mailbox;
+  const int lines = std::clamp(request.lines, 1, count);
+  MoveList lineMoves{};  // each line's first move: this iteration's below the line being searched, the last's from it
   try {
     for (int depth = 1; depth <= s.limits.maxDepth; ++depth) {
       // 7.1. Past the deadline no new iteration starts.
       if (DeadlinePassed(s)) break;
 
-      // 7.2. The best move so far, with the full window.
-      const Move first = bestMove;
-      shownMove = NO_MOVE;
+      // 7.2-7.3. Line 1 (SearchLine): the best move so far with the full
+      //      window, then the other moves with a null window at bestScore.
       s.progress.depth = depth;
-      s.progress.moveNumber = 1;
-      s.progress.currentMove = first;
-      EvalSums sums = SearchMake(s, pos, mailbox, first, side, lastMove);
-      int score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, first, -InfScore, InfScore);
-      SearchUnmake(s, pos, mailbox, first, side, key, sums);
-      bool fullWindow = false;
-      if (score <= -InfScore) {
-        score = -InfScore;
-        fullWindow = true;
-      }
-      bestScore = score;
-
-      // 7.3. The other moves: a null window at bestScore, re-searched from
-      //      bestScore upward when it fails high (the line shows the old score).
-      for (int i = 0; i < count; ++i) {
-        const Move move = rootList[i];
-        if (SameMove(move, first)) continue;
-        ++s.progress.moveNumber;
-        s.progress.currentMove = move;
-        sums = SearchMake(s, pos, mailbox, move, side, lastMove);
-        if (!fullWindow) {
-          score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -bestScore - 1, -bestScore);
-          if (score > bestScore) {
-            fullWindow = true;
-            Show(s, request, ThinkingKind::FAIL_HIGH, depth, bestScore, &move, 1);
-            shownMove = move;
-            shownScore = bestScore;
-            shownBound = true;
-            score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
-            if (score > bestScore) shownScore = score, shownBound = false;
-          }
-        } else {
-          score = RootChildScore(s, pos, mailbox, !side, depth - 1, childPly, move, -InfScore, -bestScore);
-        }
-        SearchUnmake(s, pos, mailbox, move, side, key, sums);
-        rootList[i] = WithScore(move, score);
-        if (score > bestScore) {
-          bestScore = score;
-          bestMove = rootList[i];
-          fullWindow = false;
-        }
-      }
+      shown = {};
+      const RootLine root{pos, mailbox, side, lastMove, childPly, 1, rootList, count};
+      bestMove = SearchLine(s, request, root, depth, bestMove, bestScore, shown);
 
       // 7.4. The next iteration takes the moves in this iteration's score order.
       OrderRootMoves(rootList, count);
 
       // 7.5. The iteration line.
-      ShowIteration(s, request, pos, mailbox, side, lastMove, depth, bestScore, bestMove);
+      ShowIteration(s, request, pos, mailbox, side, lastMove, depth, bestScore, bestMove, 1);
       finishedMove = bestMove;
       finishedScore = bestScore;
       finishedDepth = depth;
-      shownMove = NO_MOVE;
+      shown = {};
+
+      // 7.6. Each further line at the same depth: the root moves without the
+      //      earlier lines' first moves, in line 1's order, the line's own
+      //      move of the last iteration first while it is among them. Its
+      //      scores stay in its own list, so that line 1 never depends on them.
+      lineMoves[0] = bestMove;
+      for (int number = 2; number <= lines; ++number) {
+        MoveList lineList = rootList;
+        const int lineCount = LeaveOut(lineList, count, lineMoves.data(), number - 1);
+        Move first = lineList[0];
+        for (int i = 0; i < lineCount; ++i) {
+          if (SameMove(lineList[i], lineMoves[number - 1])) first = lineList[i];
+        }
+        const RootLine line{pos, mailbox, side, lastMove, childPly, number, lineList, lineCount};
+        ShownFailHigh unused;
+        int lineScore = -InfScore;
+        lineMoves[number - 1] = SearchLine(s, request, line, depth, first, lineScore, unused);
+        ShowIteration(s, request, pos, mailbox, side, lastMove, depth, lineScore, lineMoves[number - 1], number);
+      }
       if (depth == INT_MAX) break;
     }
   } catch (const SearchAbandoned&) {
     pos = rootPos;
     mailbox = rootMailbox;
-    if (shownMove != NO_MOVE) {
-      SearchResult result = Ended(s, shownMove, shownScore, finishedDepth);
+    if (shown.move != NO_MOVE) {
+      SearchResult result = Ended(s, shown.move, shown.score, finishedDepth);
       result.failHigh = true;
-      result.lowerBound = shownBound;
+      result.lowerBound = shown.bound;
       return result;
     }
     bestMove = finishedMove;

@@ -56,6 +56,7 @@ struct ThinkingLine {
   uint32_t nodes;
   int length;                 // moves in `line`: the best (or failing-high) move first
   const Move* line;
+  int number = 1;             // which of the iteration's lines (SearchRequest::lines): 1 the best
 };
 
 // What the front end heard while the search ran.
@@ -83,6 +84,11 @@ struct SearchRequest {
   bool useBook = false;       // early in the game (gamePly up to the book's limit) the book may answer
   const Move* onlyMoves = nullptr;  // UCI's "searchmoves": the root moves to choose from,
   int onlyCount = 0;                // every legal move while this is 0 (or names none of them)
+  const Move* excludedMoves = nullptr;  // xboard's "exclude": root moves left out; with every
+  int excludedCount = 0;                // legal move left out the root has none
+  // The lines each iteration shows (UCI's MultiPV): line 1 the best root
+  // move as with 1, line i the best without the first moves of lines 1..i-1.
+  int lines = 1;
   // Called with each thinking line; none printed while null.
   void (*show)(const ThinkingLine& line) = nullptr;
   // Called at most once a millisecond while the search runs; input is never

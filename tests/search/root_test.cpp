@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "book/book.h"
 #include "common/book_fixture.h"
@@ -149,6 +150,58 @@ TEST_F(RootSearchTest, AStopInsideAnIterationPlaysTheMoveOfTheLastLineShown) {
   EXPECT_TRUE(run.result.lowerBound);
   EXPECT_EQ(run.result.depth, LastShownDepth - 1);
   EXPECT_EQ(run.result.at.depth, LastShownDepth);
+}
+
+// The iteration lines a search of several lines showed, and a stop asked
+// for as soon as line 1 of depth 8 has been shown, while line 2 runs.
+struct ShownLine {
+  int depth, number;
+  Move move;
+};
+std::vector<ShownLine> Shown;
+void RecordIterationLine(const ThinkingLine& line) {
+  if (line.kind == ThinkingKind::ITERATION) Shown.push_back({line.depth, line.number, line.line[0]});
+}
+Heard StopAfterLineOneOfDepth8(const SearchProgress&) {
+  Heard heard;
+  if (!Shown.empty() && Shown.back().depth == 8 && Shown.back().number == 1) heard.kind = HeardKind::STOP;
+  return heard;
+}
+
+TEST_F(RootSearchTest, SeveralLinesHaveDifferentFirstMovesAndAStopInALaterLineKeepsLineOne) {
+  SetUpFen(START_FEN);
+  Request.lines = 3;
+  Request.show = RecordIterationLine;
+  Request.hear = StopAfterLineOneOfDepth8;
+  Shown.clear();
+  const RootRun run = Root(9);
+  ASSERT_EQ(run.result.stop, StopReason::INPUT);
+  ASSERT_EQ(Shown.size(), 7u * 3u + 1u) << "the stop did not come inside line 2 of depth 8";
+  for (size_t i = 0; i + 1 < Shown.size(); i += 3) {
+    for (size_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(Shown[i + j].depth, int(i / 3) + 1);
+      EXPECT_EQ(Shown[i + j].number, int(j) + 1);
+    }
+    EXPECT_FALSE(SameMove(Shown[i].move, Shown[i + 1].move));
+    EXPECT_FALSE(SameMove(Shown[i].move, Shown[i + 2].move));
+    EXPECT_FALSE(SameMove(Shown[i + 1].move, Shown[i + 2].move));
+  }
+  EXPECT_TRUE(SameMove(run.move, Shown.back().move));
+  EXPECT_EQ(run.result.depth, 8);
+  EXPECT_FALSE(run.result.failHigh);
+}
+
+// The excluded root moves are never searched; with all of them left out the root has no move.
+TEST_F(RootSearchTest, ExcludedRootMovesAreLeftOut) {
+  SetUpFen(START_FEN);
+  const Move first = Root(3).move;
+  Request.excludedMoves = &first;
+  Request.excludedCount = 1;
+  EXPECT_FALSE(SameMove(Root(3).move, first));
+  MoveList all;
+  Request.excludedCount = OrderedMoves(Board.pos, Board.mailbox, all, Board.side, NO_MOVE);
+  Request.excludedMoves = all.data();
+  EXPECT_EQ(Root(3).move, NO_MOVE);
 }
 
 TEST_F(RootSearchTest, ThinkingLinesFollowTheHeaderInFormat) {
