@@ -213,6 +213,9 @@ GoCommand ReadGo(std::string_view rest) {
   }
   request.time = ClockMoveTime();
   request.time.fixedMs = fixedMs;
+  // UCI's clock comes in milliseconds: the first iteration, which costs far
+  // less than one, runs however short the clock, unless the clock is gone.
+  request.sureDepth = clocked[side] && clock[side] > 0 ? 1 : 0;
   go.ownEnd = clocked[side] || fixedMs >= 0 ? SearchEnd::CLOCK : SearchEnd::DEPTH;
   request.end = infinite || go.ponder || !limited ? SearchEnd::TOLD : go.ownEnd;
   return go;

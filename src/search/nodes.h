@@ -20,6 +20,7 @@ constexpr int64_t NEVER_NODES = INT64_MAX;
 // The limits of one search, fixed when it starts (and again at a ponder hit).
 struct SearchLimits {
   int maxDepth;           // deepest iteration
+  int sureDepth;          // iterations up to this one run whatever the deadline and the emergency stop say
   bool noDeadline;        // the time of day never ends the search (SearchEnd DEPTH or TOLD, and "nps")
   int64_t deadlineMs;     // time of day after which no new iteration starts
   int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
