@@ -12,6 +12,7 @@ Position GamePosition{};
 Mailbox GameMailbox{};
 int SideToMove = WHITE;
 Move LastMove = NO_MOVE;
+int GameHalfMoves = 0;
 std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
 
 int PositionReady = 0, PositionRefused = 0;
@@ -33,6 +34,7 @@ FenRefusal SetGamePosition(std::string_view fen) {
   GameMailbox = read.mailbox;
   SideToMove = read.side;
   LastMove = read.lastMove;
+  GameHalfMoves = read.halfMoves;
   return result;
 }
 
@@ -85,14 +87,16 @@ void StartGame() {
 }
 
 // Plays a move of the side to move and passes the turn: the move is kept for
-// take-backs, then board, key (updated once, by MakeMove), LastMove,
-// SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
+// take-backs, then the half-move count, board, key (updated once, by
+// MakeMove), LastMove, SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
 // en-passant file only together with the double step as LastMove, so MakeMove
 // can always take the file out again.
 void PlayGameMove(Move move) {
   if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
-    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove};
+    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove,
+                          GameHalfMoves};
   }
+  GameHalfMoves = MovePiece(move) == PAWN || MoveCaptured(move) != EMPTY ? 0 : GameHalfMoves + 1;
   MakeMove(GamePosition, GameMailbox, move, SideToMove, WITH_KEY, LastMove);
   LastMove = move;
   SideToMove ^= 1;
@@ -101,8 +105,8 @@ void PlayGameMove(Move move) {
 }
 
 // "undo" (one half-move) and "remove" (two): the moves are unmade and the
-// position, side to move, GamePly, LastMove, key history slot and castle
-// rights come back as they were. Nothing is taken back past the last set-up.
+// position, side to move, GamePly, LastMove, half-move count, key history
+// slot and castle rights come back as they were. Nothing is taken back past the last set-up.
 void TakeBack(int halfMoves) {
   if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
   for (int i = 0; i < halfMoves; ++i) {
@@ -111,6 +115,7 @@ void TakeBack(int halfMoves) {
     SideToMove ^= 1;
     UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
     LastMove = played.lastMoveBefore;
+    GameHalfMoves = played.halfMovesBefore;
     KeyHistory[GamePly] = played.keyBefore;
   }
   RepetitionFloor = LastIrreversibleSlot();

@@ -15,14 +15,20 @@ extern Position GamePosition;
 extern Mailbox GameMailbox;
 extern int SideToMove;
 extern Move LastMove;
+// Half-moves since the game's last capture or pawn move, counted from the
+// set-up's half-move clock: the fifty-move rule's count, which the search's
+// lines end at.
+extern int GameHalfMoves;
 
 // Each move of the game since the last set-up, by the ply it was played
 // from, for take-backs: the move (its rights field holding the castle rights
-// before it), and the key and LastMove of the position it was played from.
+// before it), and the key, LastMove and half-move count of the position it
+// was played from.
 struct PlayedMove {
   Move move;
   HashKey keyBefore;
   Move lastMoveBefore;
+  int halfMovesBefore;
 };
 extern std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves;
 
@@ -38,7 +44,7 @@ extern int PositionRefused;
 extern unsigned GameChanges;
 
 // Sets up the game position (GamePosition with its key, GameMailbox,
-// SideToMove, LastMove) from a whole set-up line: the command word, then FEN
+// SideToMove, LastMove, GameHalfMoves) from a whole set-up line: the command word, then FEN
 // text, whose missing side field keeps SideToMove. Shows the board. A
 // line that does not describe a position the engine can play changes
 // nothing, prints nothing and returns false.

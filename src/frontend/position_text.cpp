@@ -1,6 +1,7 @@
 // Position text: the FEN reader with its validation, and the board display.
 #include "frontend/position_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/attacks.h"
@@ -90,7 +91,8 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
   const std::string_view sideField = TakeWord(rest, FEN_BLANKS);
   const std::string_view castleField = TakeWord(rest, FEN_BLANKS);
   const std::string_view epField = TakeWord(rest, FEN_BLANKS);
-  // The half-move clock and the move number are not used.
+  std::string_view clockField = TakeWord(rest, FEN_BLANKS);
+  // The move number is not used.
 
   FenPosition read;
   read.mailbox.fill(EMPTY);
@@ -126,6 +128,10 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
       read.lastMove = PackMove(origin, pushed, pushed, PAWN, PAWN, EMPTY, pos[CASTLE_RIGHTS]);
     }
   }
+
+  // The half-move clock: a whole number of its own, at least 0, or 0.
+  int halfMoves = 0;
+  if (TakeInt(clockField, false, halfMoves) && clockField.empty()) read.halfMoves = std::max(halfMoves, 0);
 
   pos[HASH_KEY] = HashKeyOf(pos, side, read.lastMove);
   out = read;

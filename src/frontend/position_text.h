@@ -6,13 +6,14 @@
 #include "board/types.h"
 
 // A position read from FEN text: the board with its key, the side to move,
-// and the move that led to it: the double step that the en-passant field
-// names when that capture is possible, else NO_MOVE.
+// the move that led to it (the double step that the en-passant field names
+// when that capture is possible, else NO_MOVE), and the half-move clock.
 struct FenPosition {
   Position pos{};
   Mailbox mailbox{};
   int side = WHITE;
   Move lastMove = NO_MOVE;
+  int halfMoves = 0;  // half-moves since the last capture or pawn move
 };
 
 // What ReadFen made of its text: FEN_READ, or why the text was refused
@@ -28,8 +29,9 @@ enum FenRefusal : int {
 // The reason in words, for a diagnostic line ("" for FEN_READ).
 const char* FenRefusalText(FenRefusal refusal);
 
-// Reads FEN text (placement, side, castling, en passant; the clocks are not
-// used). A missing side field gives defaultSide. Fills out whenever the text
+// Reads FEN text (placement, side, castling, en passant, the half-move
+// clock; the move number is not used). A missing or unreadable half-move
+// clock counts as 0, as it did before the clock was read. A missing side field gives defaultSide. Fills out whenever the text
 // itself is read: for FEN_READ, and for FEN_UNPLAYABLE too, so that such a
 // position can still be looked at; any other refusal leaves out alone.
 FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out);

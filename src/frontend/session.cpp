@@ -65,6 +65,7 @@ void EnsurePosition(bool newGame) {
 SearchResult Think(SearchRequest request) {
   request.gamePly = GamePly;
   request.repetitionFloor = RepetitionFloor;
+  request.halfMoves = GameHalfMoves;
   Position pos = GamePosition;
   Mailbox mailbox = GameMailbox;
   if (request.hear != nullptr) LookFromStart();

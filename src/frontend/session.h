@@ -44,8 +44,8 @@ SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool new
 // With no set-up yet, the engine acts as if the initial position had been set up.
 void EnsurePosition(bool newGame);
 
-// A search of the game position: the request's game ply and repetition floor
-// come from the game. The game's records are not touched while it runs (it
+// A search of the game position: the request's game ply, repetition floor
+// and half-move count come from the game. The game's records are not touched while it runs (it
 // searches a copy), so a protocol may answer lines meanwhile. A searched move
 // leaves its score and time in LastScore and LastSearchTime.
 SearchResult Think(SearchRequest request);

@@ -11,6 +11,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/report.h"
 #include "eval/evaluate.h"
 #include "frontend/engine_name.h"
@@ -231,6 +232,10 @@ GoCommand ReadGo(std::string_view rest) {
   }
   request.time = ClockMoveTime();
   request.time.fixedMs = fixedMs;
+  // UCI's clock comes in milliseconds: the first iteration, which costs far
+  // less than one, runs however short the clock, unless nothing is left of
+  // it once the Move Overhead is kept back.
+  request.sureDepth = clocked[side] && clock[side] > MoveOverheadMs ? 1 : 0;
   go.ownEnd = clocked[side] || fixedMs >= 0 ? SearchEnd::CLOCK : SearchEnd::DEPTH;
   request.end = infinite || go.ponder || !limited ? SearchEnd::TOLD : go.ownEnd;
   return go;
@@ -282,24 +287,49 @@ Heard HearUci(const SearchProgress& progress) {
   return heard;
 }
 
+// The moves of `line` after which the side to move in the game position is
+// checkmated, or 0 when the line does not end in checkmate.
+int MatingLength(const Move* line, int length) {
+  Position pos = GamePosition;
+  Mailbox mailbox = GameMailbox;
+  int side = SideToMove;
+  Move previous = LastMove;
+  for (int i = 0; i < length; ++i) {
+    MakeMove(pos, mailbox, line[i], side, WITH_KEY, previous);
+    previous = line[i];
+    side ^= 1;
+  }
+  MoveList list;
+  if (length == 0 || !InCheck(pos, side) || GenerateMoves(pos, mailbox, list, side, previous) > 0) return 0;
+  return length;
+}
+
 // UCI's score: centipawns, or beyond the mate threshold the moves to mate
-// (negative when the engine is the side that is mated).
-void PrintUciScore(int score) {
-  if (score > MateThreshold) {
-    std::printf("score mate %i", MateScore + 1 - score);
-  } else if (score < -MateThreshold) {
-    std::printf("score mate %i", -(MateScore + 1 + score));
+// that the printed line shows (negative when the engine is the side that is
+// mated). The search's mate scores do not count the plies exactly, so a mate
+// score is printed as a mate only when its line ends in checkmate by the
+// side that the score says wins; otherwise it stays in centipawns as the
+// search gave it, beyond every evaluation: still a win (or a loss), with no
+// distance claimed.
+void PrintUciScore(int score, const Move* line, int length) {
+  const int plies = score > MateThreshold || score < -MateThreshold ? MatingLength(line, length) : 0;
+  if (score > MateThreshold && plies % 2 == 1) {
+    std::printf("score mate %i", (plies + 1) / 2);
+  } else if (score < -MateThreshold && plies > 0 && plies % 2 == 0) {
+    std::printf("score mate %i", -plies / 2);
   } else {
     std::printf("score cp %i", score);
   }
 }
 
 // "info depth D [multipv I] score S nodes N nps X time T", without its line
-// end; "multipv" only while MultiPV asks for more than one line.
-void PrintInfoNumbers(int depth, int number, int score, const char* bound, uint32_t nodes, int64_t ms) {
+// end; "multipv" only while MultiPV asks for more than one line. The score's
+// line of moves decides whether a mate is printed as one.
+void PrintInfoNumbers(int depth, int number, int score, const Move* line, int length, const char* bound,
+                      uint32_t nodes, int64_t ms) {
   std::printf("info depth %i ", depth);
   if (MultiPvLines > 1) std::printf("multipv %i ", number);
-  PrintUciScore(score);
+  PrintUciScore(score, line, length);
   std::printf("%s nodes %lu nps %llu time %lld", bound, static_cast<unsigned long>(nodes),
               static_cast<unsigned long long>(uint64_t(nodes) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
               static_cast<long long>(ms));
@@ -308,7 +338,7 @@ void PrintInfoNumbers(int depth, int number, int score, const char* bound, uint3
 // An iteration's "info" line with its line of moves; nothing else is shown.
 void ShowUci(const ThinkingLine& line) {
   if (line.kind != ThinkingKind::ITERATION) return;
-  PrintInfoNumbers(line.depth, line.number, line.score, "", line.nodes, line.elapsedMs);
+  PrintInfoNumbers(line.depth, line.number, line.score, line.line, line.length, "", line.nodes, line.elapsedMs);
   std::fputs(" pv", stdout);
   for (int i = 0; i < line.length; ++i) std::printf(" %s", MoveText(line.line[i]).c_str());
   std::fputs("\n", stdout);
@@ -324,14 +354,15 @@ void ShowUnprintedScore(const SearchResult& result) {
   if (result.move == NO_MOVE) {
     std::printf("info depth 0 score %s\n", InCheck(GamePosition, SideToMove) ? "mate 0" : "cp 0");
   } else if (result.failHigh) {
-    PrintInfoNumbers(result.at.depth, 1, result.score, result.lowerBound ? " lowerbound" : "", result.at.nodes,
-                     result.at.elapsedMs);
+    PrintInfoNumbers(result.at.depth, 1, result.score, &result.move, 1, result.lowerBound ? " lowerbound" : "",
+                     result.at.nodes, result.at.elapsedMs);
     std::printf(" pv %s\n", MoveText(result.move).c_str());
   } else if (result.depth == 0) {
     // The pieces' square values, White's total less Black's: the static
     // score without its pawn and king terms, which only the search needs.
     const int score = EvalSumsOf(GamePosition).squares;
-    PrintInfoNumbers(0, 1, SideToMove == BLACK ? -score : score, "", result.at.nodes, result.at.elapsedMs);
+    PrintInfoNumbers(0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", result.at.nodes,
+                     result.at.elapsedMs);
     std::fputs("\n", stdout);
   }
 }

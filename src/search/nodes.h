@@ -2,6 +2,7 @@
 // the node functions that share it. Only the search and its tests include it.
 #pragma once
 
+#include <array>
 #include <climits>
 #include <cstdint>
 
@@ -19,6 +20,7 @@ constexpr int64_t NEVER_NODES = INT64_MAX;
 // The limits of one search, fixed when it starts (and again at a ponder hit).
 struct SearchLimits {
   int maxDepth;           // deepest iteration
+  int sureDepth;          // iterations up to this one run whatever the deadline and the emergency stop say
   bool noDeadline;        // the time of day never ends the search (SearchEnd DEPTH or TOLD, and "nps")
   int64_t deadlineMs;     // time of day after which no new iteration starts
   int64_t deadlineNodes;  // the deadline counted in nodes ("nps"): NodeCount past which no iteration starts
@@ -71,6 +73,16 @@ void CheckStop(SearchState& s);
 // taken from the request, the sums of pos from scratch, and the first node
 // set to poll the stop at once.
 SearchState BeginSearch(const Position& pos, const SearchRequest& request);
+
+// The half-moves without a capture or pawn move at which the game is drawn
+// by the fifty-move rule.
+constexpr int FIFTY_MOVE_HALF_MOVES = 100;
+// The line of moves the table holds behind `first` in pos, for a thinking
+// line: first, then each position's table move while it is legal there, at
+// most MAX_LINE moves, ending where the game would end (root.cpp says where).
+// pos comes back as it was, and no node is counted.
+int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move first, const SearchRequest& request,
+              std::array<Move, MAX_LINE>& line);
 
 // Score of the node from the side to move's view, fail-soft on the high side
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.

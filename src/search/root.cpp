@@ -37,13 +37,27 @@ int LeaveOut(MoveList& list, int count, const Move* left, int leftCount) {
   return n;
 }
 
-// The line of moves the table holds behind `first` in pos: first, then each
-// position's table move while it is legal there and the line does not come
-// back to a position it passed; at most MAX_LINE moves. pos comes back as it
-// was, and no node is counted.
-int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move first, std::array<Move, MAX_LINE>& line) {
+// The times the position of key has stood in the game since the request's
+// repetition floor, the root excluded (none while the game's ply lies
+// outside the key history).
+int GameOccurrences(const SearchRequest& request, HashKey key) {
+  const int gamePly = request.gamePly;
+  if (gamePly < 0 || gamePly >= KEY_HISTORY_SIZE) return 0;
+  const int floor = std::clamp(request.repetitionFloor, 0, gamePly);
+  return int(std::count(KeyHistory.begin() + floor, KeyHistory.begin() + gamePly, key));
+}
+
+}  // namespace
+
+// The line ends where the game would, after the move that makes a threefold
+// repetition (the game's positions since its repetition floor counting with
+// the line's) or reaches the fifty-move point (a hundred half-moves from the
+// request's count without a capture or pawn move); and, as before, where it
+// comes back to a position it passed or the table has no legal move.
+int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move first, const SearchRequest& request,
+              std::array<Move, MAX_LINE>& line) {
   std::array<HashKey, MAX_LINE> keys{};
-  int length = 0;
+  int length = 0, halfMoves = request.halfMoves;
   Move next = first, previous = lastMove;
   while (length < MAX_LINE) {
     MoveList list;
@@ -55,8 +69,11 @@ int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move fir
     MakeMove(pos, mailbox, *legal, side, WITH_KEY, previous);
     previous = line[length++];
     side ^= 1;
-    if (std::find(keys.begin(), keys.begin() + length, pos[HASH_KEY]) != keys.begin() + length) break;
-    const TTEntry* entry = TTProbe(pos[HASH_KEY]);
+    halfMoves = MovePiece(previous) == PAWN || MoveCaptured(previous) != EMPTY ? 0 : halfMoves + 1;
+    const HashKey key = pos[HASH_KEY];
+    const int inLine = int(std::count(keys.begin(), keys.begin() + length, key));
+    if (inLine > 0 || inLine + GameOccurrences(request, key) >= 2 || halfMoves >= FIFTY_MOVE_HALF_MOVES) break;
+    const TTEntry* entry = TTProbe(key);
     if (entry == nullptr || entry->move == NO_MOVE) break;
     next = entry->move;
   }
@@ -66,6 +83,8 @@ int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move fir
   }
   return length;
 }
+
+namespace {
 
 // Hands a thinking line to the front end, when it asked for them: the
 // numbers as they stand now, and `length` moves of `line`.
@@ -80,7 +99,7 @@ void ShowIteration(const SearchState& s, const SearchRequest& request, Position&
                    Move lastMove, int depth, int score, Move best, int number) {
   if (request.show == nullptr) return;
   std::array<Move, MAX_LINE> line{};
-  const int length = TableLine(pos, mailbox, side, lastMove, best, line);
+  const int length = TableLine(pos, mailbox, side, lastMove, best, request, line);
   Show(s, request, ThinkingKind::ITERATION, depth, score, line.data(), length, number);
 }
 

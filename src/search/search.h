@@ -78,9 +78,11 @@ struct SearchRequest {
   int maxDepth = 1;           // deepest iteration
   SearchEnd end = SearchEnd::DEPTH;
   MoveTime time;              // with SearchEnd::CLOCK
+  int sureDepth = 0;          // iterations up to this depth start and finish whatever the clock's limits say
   uint32_t nodeLimit = 0;     // the running iteration is abandoned at this NodeCount; 0 for none
   int gamePly = 0;            // the root's slot in KeyHistory: the game's ply
   int repetitionFloor = 0;    // the lowest KeyHistory slot a position of the search can repeat
+  int halfMoves = 0;          // the root's half-moves since a capture or pawn move (the fifty-move count)
   bool useBook = false;       // early in the game (gamePly up to the book's limit) the book may answer
   const Move* onlyMoves = nullptr;  // UCI's "searchmoves": the root moves to choose from,
   int onlyCount = 0;                // every legal move while this is 0 (or names none of them)

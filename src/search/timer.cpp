@@ -103,6 +103,7 @@ SearchLimits LimitsOfMove(const SearchRequest& request, int64_t startMs) {
   const MoveTime& time = request.time;
   SearchLimits limits{};
   limits.maxDepth = request.maxDepth;
+  limits.sureDepth = request.sureDepth;
   limits.nodeLimit = request.nodeLimit;
   limits.noDeadline = false;
   limits.deadlineMs = TimeOfDayMs() + time.budgetMs;
@@ -141,6 +142,7 @@ SearchLimits LimitsOfMove(const SearchRequest& request, int64_t startMs) {
 SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hit, int64_t startMs, int64_t nowMs) {
   SearchRequest own;
   own.maxDepth = pondering.maxDepth;
+  own.sureDepth = pondering.sureDepth;
   own.nodeLimit = pondering.nodeLimit;
   own.end = hit.end;
   own.time = hit.time;
@@ -151,7 +153,10 @@ SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hi
   return limits;
 }
 
+// The root asks before each iteration, while s.progress.depth still names
+// the last one begun: the iterations up to the sure depth start regardless.
 bool DeadlinePassed(SearchState& s) {
+  if (s.progress.depth < s.limits.sureDepth) return false;
   if (int64_t(NodeCount) >= s.limits.deadlineNodes) {
     s.stop = StopReason::DEADLINE;
     return true;
@@ -160,6 +165,17 @@ bool DeadlinePassed(SearchState& s) {
   s.stop = StopReason::DEADLINE;
   return true;
 }
+
+namespace {
+
+// Whether the emergency stop (or a fixed time's stop) is due at now: never
+// inside an iteration up to the sure depth.
+bool EmergencyDue(const SearchState& s, int64_t now) {
+  const bool sure = s.progress.depth >= 1 && s.progress.depth <= s.limits.sureDepth;
+  return s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs && !sure;
+}
+
+}  // namespace
 
 // Kept out of line so that the search's nodes carry only the counter test.
 // Input is looked at once a millisecond at most: what the front end does to
@@ -175,7 +191,7 @@ void CheckStop(SearchState& s) {
     s.pollLeft = std::min<uint32_t>(STOP_POLL_INTERVAL, s.limits.nodeLimit - NodeCount);
   }
   int64_t now = ProcessClockMs();
-  if (s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs) {
+  if (EmergencyDue(s, now)) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
@@ -191,7 +207,7 @@ void CheckStop(SearchState& s) {
   if (heard.kind != HeardKind::PONDER_HIT) return;
   s.ponderHit = true;
   s.limits = LimitsAfterPonderHit(s.limits, heard, s.startMs, now);
-  if (s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs) {
+  if (EmergencyDue(s, now)) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }

@@ -234,25 +234,31 @@ TEST(GameKey, EnPassantSetUpsKeepTheKeyFromScratch) {
 
 // The repetition floor is the slot after the game's last capture, pawn move
 // or change of castle rights; moves that can be undone leave it where it is.
+// The half-move count starts from the set-up's clock and goes back to 0 at
+// each capture or pawn move only.
 TEST(GameHistory, TheRepetitionFloorFollowsTheLastMoveThatCannotBeUndone) {
   InitBoardTables();
   struct Case {
     const char* setup;
     std::vector<const char*> moves;
     int floor;
+    int halfMoves;
   };
   const char* start = "new";
   const char* rooks = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
   const Case cases[] = {
-      {start, {}, 0},
-      {start, {"g1f3", "g8f6", "f3g1", "f6g8"}, 0},
-      {start, {"e2e4"}, 1},
-      {start, {"e2e4", "g8f6", "g1f3", "f6g8"}, 1},
-      {start, {"g1f3", "e7e5", "f3e5", "b8c6"}, 3},                  // a capture
-      {start, {"e2e4", "e7e5", "e1e2", "e8e7", "e2e1", "e7e8"}, 4},  // the kings' first steps lose rights
-      {rooks, {"a1b1", "a8b8", "b1a1", "b8a8"}, 2},                  // the rooks' first moves lose rights
-      {rooks, {"e1g1", "h8h7"}, 2},                                  // castling, then the last right
-      {"setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1b1", "e8d8", "b1a1", "d8e8"}, 0},
+      {start, {}, 0, 0},
+      {start, {"g1f3", "g8f6", "f3g1", "f6g8"}, 0, 4},
+      {start, {"e2e4"}, 1, 0},
+      {start, {"e2e4", "g8f6", "g1f3", "f6g8"}, 1, 3},
+      {start, {"g1f3", "e7e5", "f3e5", "b8c6"}, 3, 1},                  // a capture
+      {start, {"e2e4", "e7e5", "e1e2", "e8e7", "e2e1", "e7e8"}, 4, 4},  // the kings' first steps lose rights
+      {rooks, {"a1b1", "a8b8", "b1a1", "b8a8"}, 2, 4},                  // the rooks' first moves lose rights
+      {rooks, {"e1g1", "h8h7"}, 2, 2},                                  // castling, then the last right
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1", {"a1b1", "e8d8", "b1a1", "d8e8"}, 0, 4},
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 w - - 57 80", {"a1b1", "e8d8"}, 0, 59},  // the set-up's clock
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 w - - x7 80", {"a1b1"}, 0, 1},           // an unreadable clock is 0
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 w - -", {}, 0, 0},                       // so is a missing one
   };
   for (const Case& c : cases) {
     Output(c.setup);
@@ -261,6 +267,7 @@ TEST(GameHistory, TheRepetitionFloorFollowsTheLastMoveThatCannotBeUndone) {
       ASSERT_EQ(Output((std::string("usermove ") + move).c_str()).find("Illegal"), std::string::npos) << move;
     }
     EXPECT_EQ(RepetitionFloor, c.floor) << c.setup << " after " << c.moves.size() << " moves";
+    EXPECT_EQ(GameHalfMoves, c.halfMoves) << c.setup << " after " << c.moves.size() << " moves";
   }
 }
 
@@ -272,12 +279,14 @@ struct GameState {
   Move lastMove;
   std::vector<HashKey> keys;  // the game's KeyHistory slots 0 to GamePly
   int repetitionFloor;
+  int halfMoves;
   bool operator==(const GameState&) const = default;
 };
 
 GameState State() {
   return {GamePosition, GameMailbox, SideToMove, GamePly, LastMove,
-          std::vector<HashKey>(KeyHistory.begin(), KeyHistory.begin() + GamePly + 1), RepetitionFloor};
+          std::vector<HashKey>(KeyHistory.begin(), KeyHistory.begin() + GamePly + 1), RepetitionFloor,
+          GameHalfMoves};
 }
 
 // Random legal games (castling, promotions, captures and en passant occur)

@@ -117,6 +117,20 @@ TEST_F(EmergencyStopTest, WhenNoIterationFinishedTheFirstMoveIsPlayedUnsearched)
   EXPECT_EQ(run.score, -InfScore);
 }
 
+// A sure depth of 1 (UCI's short clock): the first iteration starts past its
+// deadline and finishes past the emergency stop; the second does not start.
+TEST_F(EmergencyStopTest, TheSureDepthRunsWhateverTheClockSays) {
+  SetUpFen(KQK);
+  Request.time.budgetMs = 0;
+  Request.time.emergencyMs = 0;
+  Request.sureDepth = 1;
+  const RootRun run = Root(96);
+  ASSERT_EQ(run.lines.size(), 2u);
+  EXPECT_EQ(run.lines[1].rfind("1 ", 0), 0u) << run.lines[1];
+  EXPECT_EQ(run.result.depth, 1);
+  EXPECT_EQ(run.result.stop, StopReason::DEADLINE);
+}
+
 TEST_F(EmergencyStopTest, EachStopIsPolledFromTheNodesAndNamed) {
   struct Case { uint32_t nodeLimit; bool clockDue; StopReason reason; };
   const Case cases[] = {

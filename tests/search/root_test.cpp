@@ -1,9 +1,12 @@
 // Root search: mates and their scores, no-move positions, the window scheme's
-// fail-high lines, the thinking-line format, the first move, the book hand-off.
+// fail-high lines, the thinking-line format, the first move, the book hand-off,
+// and where the table's line of a thinking line ends.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "book/book.h"
@@ -292,6 +295,61 @@ TEST_F(RootSearchTest, SearchesNearTheEndOfTheKeyHistoryStayInside) {
     const RootRun run = Root(6);
     EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, NO_MOVE, run.move)) << ply;
     EXPECT_EQ(IterationLines(run).size(), 6u);
+  }
+}
+
+// A perpetual check: Qe8+ Kh7 Qh5+ Kg8 comes back to the root, the table
+// holding each move of the cycle.
+constexpr const char* PERPETUAL = "6k1/6p1/5p2/7Q/8/8/rr3PPP/6K1 w - - 0 1";
+constexpr std::array<const char*, 4> PERPETUAL_CYCLE = {"h5e8", "g8h7", "e8h5", "h7g8"};
+
+// Where the line of the perpetual ends, from the request's half-move count
+// and the game's positions before the root (each at its own slot below
+// GamePly 40, the repetition floor at `floor`).
+struct LineEndCase {
+  const char* why;
+  int halfMoves;
+  std::vector<std::pair<int, int>> history;  // {slot, position of the cycle: 0 the root}
+  int floor;
+  int length;
+};
+
+TEST_F(RootSearchTest, TheTablesLineEndsWhereTheGameWould) {
+  SetUpFen(PERPETUAL);
+  std::array<HashKey, 4> keys{};
+  std::array<Move, 4> moves{};
+  FenPosition walk = Board;
+  for (size_t i = 0; i < PERPETUAL_CYCLE.size(); ++i) {
+    keys[i] = walk.pos[HASH_KEY];
+    moves[i] = MoveNamed(walk, PERPETUAL_CYCLE[i]);
+    TTStore(keys[i], moves[i], 0, TT_EXACT, 4);
+    MakeMove(walk.pos, walk.mailbox, moves[i], walk.side, WITH_KEY, walk.lastMove);
+    walk.lastMove = moves[i];
+    walk.side ^= 1;
+  }
+  ASSERT_EQ(walk.pos[HASH_KEY], keys[0]);
+  const std::vector<LineEndCase> cases = {
+      {"no history: back at the root, as ever", 0, {}, 0, 4},
+      {"the fifty-move point after two moves", 98, {}, 0, 2},
+      {"the fifty-move point after one move", 99, {}, 0, 1},
+      {"past the fifty-move point the best move stays", 130, {}, 0, 1},
+      {"the root seen once before: its third time ends it", 0, {{36, 0}}, 0, 4},
+      {"Kh7 twice in the game: its third time", 0, {{34, 2}, {38, 2}}, 0, 2},
+      {"Qe8+ twice in the game: the first move makes the third", 0, {{33, 1}, {37, 1}}, 0, 1},
+      {"below the repetition floor nothing counts", 0, {{34, 2}, {38, 2}}, 35, 4},
+  };
+  for (const LineEndCase& c : cases) {
+    KeyHistory.fill(0);
+    for (const auto& [slot, at] : c.history) KeyHistory[slot] = keys[at];
+    SearchRequest request = DepthRequest(1);
+    request.halfMoves = c.halfMoves;
+    request.repetitionFloor = c.floor;
+    std::array<Move, MAX_LINE> line{};
+    const HashKey before = Board.pos[HASH_KEY];
+    ASSERT_EQ(TableLine(Board.pos, Board.mailbox, Board.side, Board.lastMove, moves[0], request, line), c.length)
+        << c.why;
+    EXPECT_EQ(Board.pos[HASH_KEY], before) << c.why;
+    for (int i = 0; i < c.length; ++i) EXPECT_TRUE(SameMove(line[i], moves[i])) << c.why << " " << i;
   }
 }
 
