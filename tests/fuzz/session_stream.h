@@ -3,15 +3,15 @@
 // loop, fed through a pipe that the loop reads with InputFrom. A writer
 // thread writes the input in chunks whose sizes and pauses come from the
 // input itself, so lines arrive while searches run, reads come back short,
-// a non-blocking read end answers EAGAIN, a signal without SA_RESTART makes
-// poll and read fail with EINTR, and long runs of one byte fill the buffer.
+// the read end may be non-blocking, a signal without SA_RESTART makes poll
+// and read fail with EINTR, and long runs of one byte fill the buffer.
 //
 // Layout of an input:
-//   byte 0     flags: 1 the read end is O_NONBLOCK (as a parent may leave
-//              it; the engine polls before each read, so a read that finds
-//              nothing is rare), 2 the writer interrupts
-//              the loop with a signal now and then, 4 the writer pauses
-//              between chunks, 8 chunks may be large (up to 4 KiB)
+//   byte 0     flags: 1 the read end is O_NONBLOCK, as a parent may leave
+//              it (the engine polls before each read, so a read answering
+//              EAGAIN is rare), 2 the writer interrupts the loop with a
+//              signal now and then, 4 the writer pauses between chunks,
+//              8 chunks may be large (up to 4 KiB)
 //   bytes 1-2  the seed of the writer's chunk sizes, pauses and signals
 //   the rest   the bytes the engine reads, except that the first
 //              0xFE 0xFF N C stands for (N + 1) * 512 copies of the byte C
@@ -24,8 +24,8 @@
 //              costs a coverage callback at each of its bytes.
 //
 // The loops end the process with std::exit. The targets are linked with
-// --wrap options (listed in each target's "// link:" line, which fuzz.sh
-// reads) so that, without any change to the engine:
+// --wrap options (the wraps are at the end of this file) so that, without
+// any change to the engine:
 //   - exit during a session throws SessionEnded, caught around the loop;
 //   - RootSearch runs at most SEARCH_DEPTH_CAP plies and SEARCH_NODE_CAP nodes;
 //   - every table is 1 MB, whatever size was asked for (TTAllocate,
@@ -145,8 +145,10 @@ void RestoreStartRecords() {
   ClearTable();
 }
 
-// The signal that interrupts the loop's poll and read: its handler does nothing.
+// The signal that interrupts the loop's poll and read (SIGRTMIN is not a
+// constant; libFuzzer keeps SIGALRM and SIGUSR1/2 for itself).
 int InterruptSignal() { return SIGRTMIN + 2; }
+// Its handler: the interruption is all it is for.
 void IgnoreInterrupt(int) {}
 
 void WriterThread();
