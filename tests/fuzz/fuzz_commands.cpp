@@ -15,6 +15,7 @@
 #include "board/attacks.h"
 #include "book/book.h"
 #include "frontend/command_loop.h"
+#include "frontend/session.h"
 #include "board/report.h"
 #include "frontend/uci.h"
 #include "search/search.h"
