@@ -648,7 +648,9 @@ void CommandLoop() {
   SetLineLimit(LINE_LIMIT, LongLines::SPLIT);
   bool firstCommand = true;  // "uci" as the first command switches to UCI for good
   for (;;) {
-    if (PonderDue) Ponder();
+    // A ponder hit plays the engine's move and makes it due again: the next
+    // pondering starts at once, while no line waits.
+    while (PonderDue && !InputWaiting()) Ponder();
     if (AnalyzeMode && !InputWaiting()) {
       Analyse();
       continue;

@@ -23,7 +23,7 @@ mkdir -p "$out"
 cxx=${CXX_FUZZ:-clang++}
 # The attack tables are computed by the compiler: clang needs more constant-
 # evaluation steps for them than it allows by default.
-flags="-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
+flags="-std=c++20 -g -O2 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I$root/src"
 rm -rf "$out/obj"
 mkdir -p "$out/obj"
 echo "== compiling the engine sources"

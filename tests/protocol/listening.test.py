@@ -79,6 +79,9 @@ def ponder_hit(engine):
     engine.send("time 29000", "otim 29000", "usermove " + expected)
     # The search goes on: no new search header before the move.
     wait_for(engine, r"^move [a-h][1-8][a-h][1-8]$", forbidden=HEADER)
+    # And after that move it ponders again at once, with no line sent.
+    wait_for(engine, r"^Hint: ", forbidden=r"^move ")
+    wait_for(engine, HEADER, forbidden=r"^move ")
     engine.send("ping 1")
     wait_for(engine, r"^pong 1$")
 
