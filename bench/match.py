@@ -221,9 +221,9 @@ def share_line(title, moves):
         return "%s: no moves" % title
     ordered = sorted(m.share for m, _ in moves)
     move, where = max(moves, key=lambda m: m[0].share)
-    return "%s: %d moves, median %.1f%%, 90th percentile %.1f%%, largest %.1f%% (%d ms of %d ms, %s, xb.log at %d)" % (
+    return "%s: %d moves, median %.1f%%, 90th percentile %.1f%%, largest %.1f%% (%d ms of %d ms, %s, xb.log line %d)" % (
         title, len(ordered), 100 * ordered[len(ordered) // 2], 100 * ordered[min(len(ordered) - 1, int(len(ordered) * 0.9))],
-        100 * move.share, move.took, move.clock, where, move.stamp)
+        100 * move.share, move.took, move.clock, where, move.line)
 
 
 def main():

@@ -71,8 +71,8 @@ Run = collections.namedtuple("Run", "status pgn log out games seconds crashes")
 # from "time" when it moved without one), its remaining clock in ms, the
 # share of that clock, what its pondering met ("hit": the opponent played
 # the move pondered on; "miss": another move; "none": it was not pondering),
-# and the log's time of the move in ms.
-PonderMove = collections.namedtuple("PonderMove", "took clock share ponder stamp")
+# and the number of the log's line with the move.
+PonderMove = collections.namedtuple("PonderMove", "took clock share ponder line")
 
 
 # What a test found wrong, in the order found; fail() adds to it.
@@ -370,12 +370,12 @@ def game_fault(tags, text):
 
 
 def side_lines(log, side):
-    """(time stamp in ms, direction, text) of each line between xboard and
-    the engine `side`: ">" sent to it, "<" from it."""
-    for line in log:
+    """(line number, time stamp in ms, direction, text) of each line between
+    xboard and the engine `side`: ">" sent to it, "<" from it."""
+    for number, line in enumerate(log, 1):
         m = LOG_LINE.match(line)
         if m and m.group(3).strip() == side:
-            yield int(m.group(1)), m.group(2), m.group(4)
+            yield number, int(m.group(1)), m.group(2), m.group(4)
 
 
 def clock_ms(text):
@@ -392,7 +392,7 @@ def move_shares(log, side):
     the engine's "move" reply."""
     shares = []
     clock = sent = None
-    for stamp, direction, text in side_lines(log, side):
+    for number, stamp, direction, text in side_lines(log, side):
         if direction == ">" and text.startswith("time "):
             clock = clock_ms(text)
             sent = stamp
@@ -441,7 +441,7 @@ def ponder_moves(log, side, through=None):
     clock = sent = hint = None
     ponder = "none"
     received = 0
-    for stamp, direction, text in side_lines(log, side):
+    for number, stamp, direction, text in side_lines(log, side):
         if direction == ">" and text.startswith("time "):
             clock = clock_ms(text)
             sent, ponder = stamp, "none"
@@ -464,6 +464,6 @@ def ponder_moves(log, side, through=None):
             hint = text.split()[1] if len(text.split()) > 1 else None
         elif direction == "<" and text.startswith("move ") and clock is not None:
             took = stamp - sent
-            moves.append(PonderMove(took, clock, took / clock if clock > 0 else float("inf"), ponder, stamp))
+            moves.append(PonderMove(took, clock, took / clock if clock > 0 else float("inf"), ponder, number))
             clock = None
     return moves

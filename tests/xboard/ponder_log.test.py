@@ -62,6 +62,7 @@ moves = ponder_moves(XBOARD_LOG, "first")
 check([m.ponder for m in moves], ["none", "hit", "miss", "none"], "xboard: what pondering met")
 check([m.took for m in moves], [300, 49, 200, 498], "xboard: ms from the opponent's move")
 check([m.clock for m in moves], [10000, 9700, 9650, 9450], "xboard: clocks")
+check([m.line for m in moves], [4, 9, 14, 19], "xboard: the log's line of each move")
 check(round(moves[1].share, 6), round(49 / 9700, 6), "xboard: share of the hit")
 
 through = polyglot_ponder(POLYGLOT_LOG)
