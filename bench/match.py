@@ -53,8 +53,10 @@ or none (another move, or we were not pondering), and prints for each the
 count and the median, 90th percentile and largest share of the remaining
 clock, timed from xboard sending the opponent's move to our "move" reply.
 In xboard mode the move pondered on is the one our engine announced as
-"Hint: MOVE"; through polyglot (--uci) the run has polyglot log its exchange
-(polyglot.log beside xb.log), where a hit is polyglot's "ponderhit".
+"Hint: MOVE" (a build without the hint is read by how its output goes on
+after the opponent's move: a new search at a miss); through polyglot (--uci)
+the run has polyglot log its exchange (polyglot.log beside xb.log), where a
+hit is polyglot's "ponderhit".
 Exit status 1 when our engine forfeited on time, played or caused an
 illegal move, or crashed.
 

@@ -431,15 +431,21 @@ def ponder_moves(log, side, through=None):
 
     The engine speaks xboard itself: it announces the move it ponders on as
     "Hint: MOVE" after its own move; the opponent's move is a hit when it is
-    that move. Through polyglot (a UCI engine), through holds
-    polyglot_ponder() of its log; the opponent's moves in xboard's log are
-    matched with it one by one (None for a move past its end or with
-    another text). The move's time runs from xboard sending the opponent's
-    move to the engine's "move" reply, against the clock of the "time"
-    command sent just before."""
+    that move. An engine that ponders without a hint (this engine's builds
+    before the hint) shows it in how it goes on: its thinking output after
+    its move is pondering, and the first line it prints after the opponent's
+    move (boards and blank lines aside) is the head of a new search ("depth
+    score time nodes", or a depth 1 line) at a miss, the pondering search's
+    own output or its move at a hit. Through polyglot (a UCI engine),
+    through holds polyglot_ponder() of its log; the opponent's moves in
+    xboard's log are matched with it one by one (None for a move past its
+    end or with another text). The move's time runs from xboard sending the
+    opponent's move to the engine's "move" reply, against the clock of the
+    "time" command sent just before."""
     moves = []
     clock = sent = hint = None
     ponder = "none"
+    thinking = False  # thinking output since the engine's move
     received = 0
     for number, stamp, direction, text in side_lines(log, side):
         if direction == ">" and text.startswith("time "):
@@ -448,22 +454,26 @@ def ponder_moves(log, side, through=None):
         elif direction == ">" and text.startswith("usermove "):
             u = USERMOVE.match(text)
             move = u.group(2) if u else None
-            if through is None:
-                met = "none" if hint is None else ("hit" if move == hint else "miss")
-            elif received < len(through) and through[received][0] == move:
-                met = through[received][1]
+            if through is not None:
+                met = through[received][1] if received < len(through) and through[received][0] == move else None
+            elif hint is not None:
+                met = "hit" if move == hint else "miss"
             else:
-                met = None
+                met = "seen" if thinking else "none"  # "seen": told by the next line
             received += 1
-            hint = None
+            hint, thinking = None, False
             if clock is not None:
                 sent, ponder = (int(u.group(1)) if u and u.group(1) else stamp), met
         elif direction == ">" and text.split()[:1] in (["new"], ["force"], ["setboard"], ["undo"], ["remove"]):
-            hint = None
-        elif direction == "<" and text.startswith("Hint:"):
+            hint, thinking = None, False
+        elif direction == "<" and ponder == "seen" and clock is not None and text.strip() and not text.startswith("#"):
+            ponder = "miss" if re.match(r"depth score time nodes|\s*1\s+-?\d", text) else "hit"
+        if direction == "<" and text.startswith("Hint:"):
             hint = text.split()[1] if len(text.split()) > 1 else None
         elif direction == "<" and text.startswith("move ") and clock is not None:
             took = stamp - sent
             moves.append(PonderMove(took, clock, took / clock if clock > 0 else float("inf"), ponder, number))
             clock = None
+        elif direction == "<" and clock is None and re.match(r"depth score time nodes|\s*\d+\s+-?\d+\s+\d+\s+\d+\s", text):
+            thinking = True
     return moves

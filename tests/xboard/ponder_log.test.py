@@ -6,7 +6,8 @@
 An xboard engine: a hit (the opponent played the move of "Hint:"), a miss,
 and a move with no hint before it; each timed from the opponent's move (the
 second time stamp of xboard's split "usermove" line) to "move", against the
-clock of "time". Through polyglot: "ponderhit", "stop" and neither, matched
+clock of "time". An engine that ponders without "Hint:": told by what it
+prints first after the opponent's move. Through polyglot: "ponderhit", "stop" and neither, matched
 with xboard's log move by move; a move with another text is unmatched.
 """
 import os
@@ -37,6 +38,30 @@ XBOARD_LOG = """\
 2600 <first : move e4d5
 """.splitlines()
 
+# No hints: pondering shows as thinking output after the engine's move.
+SILENT_LOG = """\
+100 >first : time 1000
+100 >first : usermove 100 >first : e7e5
+300 <first : depth score time nodes move
+300 <first : 1 40 0 159 g1f3
+400 <first : move g1f3
+400 <first : depth score time nodes move
+401 <first : 1 40 0 80 b1c3
+500 <first : 5 45 2 5530 b1c3
+900 >first : time 970
+900 >first : usermove 900 >first : b8c6
+902 <first : #8 r-bqkbnr
+903 <first : 6 45 3 9530 b1c3
+950 <first : move b1c3
+960 <first : depth score time nodes move
+961 <first : 1 40 0 80 f1c4
+1500 >first : time 965
+1500 >first : usermove 1500 >first : g8f6
+1501 <first : #8 r-bqkb-r
+1502 <first : depth score time nodes move
+1700 <first : move d2d4
+""".splitlines()
+
 POLYGLOT_LOG = """\
 1.000 GUI->Adapter: usermove e7e5
 1.001 Adapter->Engine: ponderhit
@@ -64,6 +89,9 @@ check([m.took for m in moves], [300, 49, 200, 498], "xboard: ms from the opponen
 check([m.clock for m in moves], [10000, 9700, 9650, 9450], "xboard: clocks")
 check([m.line for m in moves], [4, 9, 14, 19], "xboard: the log's line of each move")
 check(round(moves[1].share, 6), round(49 / 9700, 6), "xboard: share of the hit")
+
+moves = ponder_moves(SILENT_LOG, "first")
+check([m.ponder for m in moves], ["none", "hit", "miss"], "no hints: what pondering met")
 
 through = polyglot_ponder(POLYGLOT_LOG)
 check(through, [("e7e5", "hit"), ("g8f6", "miss"), ("d7d6", "none")], "polyglot: what each move met")
