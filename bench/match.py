@@ -40,9 +40,10 @@ It prints, from our engine's side: wins, draws and losses; the score with its
 95% error margin (and the Elo difference it means); time forfeits, illegal
 moves (a game lost by one, or a move our engine refused) and crashes (an
 engine that exited, a game without a proper end, or an xboard that had to be
-stopped), each for our engine and the opponent; and how much of its
+stopped), each for our engine and the opponent; how much of its
 remaining clock our engine's moves took: the median, the 99th percentile and
-the largest share, with the game and move. The share is read from xboard's
+the largest share, with the game and move; and the lowest clock it had at
+one of its moves (a flag that nearly fell). The share is read from xboard's
 debug log: from the "time" command sent before a move to our "move" reply.
 With a fixed time a move (stT) it also prints how late our latest move came
 after its T seconds (a negative figure: how early).
@@ -307,6 +308,8 @@ def main():
               "largest %.1f%% (%d ms of %d ms, %s)" % (len(ordered), 100 * ordered[len(ordered) // 2],
                                                        100 * ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))],
                                                        100 * share, took, clock, where))
+        _, _, clock, where = min(shares, key=lambda s: s[2])
+        print("lowest remaining clock at one of our moves: %d ms (%s)" % (clock, where))
         fixed = re.fullmatch(r"st(\d+)", args.tc)
         if fixed:
             late, _, _, where = max((s[1] - 1000 * float(fixed.group(1)), s[1], s[2], s[3]) for s in shares)
