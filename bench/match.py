@@ -40,12 +40,24 @@ It prints, from our engine's side: wins, draws and losses; the score with its
 95% error margin (and the Elo difference it means); time forfeits, illegal
 moves (a game lost by one, or a move our engine refused) and crashes (an
 engine that exited, a game without a proper end, or an xboard that had to be
-stopped), each for our engine and the opponent; and how much of its
+stopped), each for our engine and the opponent; how much of its
 remaining clock our engine's moves took: the median, the 99th percentile and
-the largest share, with the game and move. The share is read from xboard's
+the largest share, with the game and move; and the lowest clock it had at
+one of its moves (a flag that nearly fell). The share is read from xboard's
 debug log: from the "time" command sent before a move to our "move" reply.
 With a fixed time a move (stT) it also prints how late our latest move came
 after its T seconds (a negative figure: how early).
+
+With --ponder it parts our moves by what our pondering met when the
+opponent's move came: a hit (the opponent played the move we pondered on),
+or none (another move, or we were not pondering), and prints for each the
+count and the median, 90th percentile and largest share of the remaining
+clock, timed from xboard sending the opponent's move to our "move" reply.
+In xboard mode the move pondered on is the one our engine announced as
+"Hint: MOVE" (a build without the hint is read by how its output goes on
+after the opponent's move: a new search at a miss); through polyglot (--uci)
+the run has polyglot log its exchange (polyglot.log beside xb.log), where a
+hit is polyglot's "ponderhit".
 Exit status 1 when our engine forfeited on time, played or caused an
 illegal move, or crashed.
 
@@ -65,8 +77,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools"))
-from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, TIME_ENDING, Display,  # noqa: E402
-                            ending, exchange, missing_packages, move_shares, parse_pgn, read_lines, run_match)
+from xboard_harness import (CRASH_ENDING, FAIRYMAX, ILLEGAL_ENDING, POLYGLOT_LOG, TIME_ENDING, Display,  # noqa: E402
+                            ending, exchange, missing_packages, move_shares, parse_pgn, polyglot_ponder,
+                            ponder_moves, read_lines, run_match)
 
 OUR_NAME = "Brenvar"
 CUTS = [16, 10, 6, 12, 8]
@@ -125,9 +138,11 @@ def play_pair(display, top, engine, opponent, opening, control, limit, book, pon
     with open(pgn, "w") as f:
         f.write('[Event "opening"]\n[Result "*"]\n\n%s *\n' % opening)
     books = {"first": book} if book else {}
+    extra = ["-lgf", pgn, "-lgi", "1"] + (["-ponder"] if ponder else []) + (["-fUCI"] if uci else [])
+    if ponder and uci:
+        extra += POLYGLOT_LOG  # where the ponder hits are seen
     # Our engine is xboard's first engine in every run.
-    return run_match(display, os.path.join(top, "run"), engine, opponent, 2, control, limit, books,
-                     ["-lgf", pgn, "-lgi", "1"] + (["-ponder"] if ponder else []) + (["-fUCI"] if uci else []))
+    return run_match(display, os.path.join(top, "run"), engine, opponent, 2, control, limit, books, extra)
 
 
 def score_line(wins, draws, losses):
@@ -146,9 +161,10 @@ def score_line(wins, draws, losses):
         100 * s, 100 * margin, elo(s), elo(s - margin), elo(s + margin))
 
 
-def judge(index, run):
+def judge(index, run, ponder=False, uci=False):
     """What one pair left: per game (ours White?, result for us, ending), the
-    faults of each side, and the clock shares of our moves."""
+    faults of each side, the clock shares of our moves, and with ponder
+    their PonderMove with where (pair) each was played."""
     status, out = run.status, run.out
     games = parse_pgn(run.pgn)
     log = read_lines(run.log)
@@ -195,7 +211,22 @@ def judge(index, run):
         if direction == "<" and text.startswith("Illegal move"):
             faults["ours"]["illegal"].append("%s: our engine said %s" % (where, text))
     shares = [(share, took, clock, where) for took, clock, share in move_shares(log, "first")]
-    return results, faults, shares
+    pondered = []
+    if ponder:
+        through = polyglot_ponder(read_lines(os.path.join(os.path.dirname(run.log), "polyglot.log"))) if uci else None
+        pondered = [(move, where) for move in ponder_moves(log, "first", through)]
+    return results, faults, shares, pondered
+
+
+def share_line(title, moves):
+    """Count, median, 90th percentile and largest share of (PonderMove, where)."""
+    if not moves:
+        return "%s: no moves" % title
+    ordered = sorted(m.share for m, _ in moves)
+    move, where = max(moves, key=lambda m: m[0].share)
+    return "%s: %d moves, median %.1f%%, 90th percentile %.1f%%, largest %.1f%% (%d ms of %d ms, %s, xb.log line %d)" % (
+        title, len(ordered), 100 * ordered[len(ordered) // 2], 100 * ordered[min(len(ordered) - 1, int(len(ordered) * 0.9))],
+        100 * move.share, move.took, move.clock, where, move.line)
 
 
 def main():
@@ -236,7 +267,7 @@ def main():
           (engine + (" (UCI)" if args.uci else ""), opponent, args.tc, ", pondering" if args.ponder else "", args.games, pairs, min(args.jobs, pairs), out), flush=True)
     display = Display(os.path.join(out, "xvfb.log"))
     started = time.time()
-    results, shares = [], []
+    results, shares, pondered = [], [], []
     faults = {"ours": {"time": [], "illegal": [], "crash": []}, "theirs": {"time": [], "illegal": [], "crash": []}}
     try:
         display.start()
@@ -246,9 +277,10 @@ def main():
                        for k in range(pairs)}
             for future in concurrent.futures.as_completed(futures):
                 k = futures[future]
-                r, f, s = judge(k, future.result())
+                r, f, s, p = judge(k, future.result(), args.ponder, args.uci)
                 results += r
                 shares += s
+                pondered += p
                 for side in faults:
                     for kind in faults[side]:
                         faults[side][kind] += f[side][kind]
@@ -276,10 +308,22 @@ def main():
               "largest %.1f%% (%d ms of %d ms, %s)" % (len(ordered), 100 * ordered[len(ordered) // 2],
                                                        100 * ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))],
                                                        100 * share, took, clock, where))
+        _, _, clock, where = min(shares, key=lambda s: s[2])
+        print("lowest remaining clock at one of our moves: %d ms (%s)" % (clock, where))
         fixed = re.fullmatch(r"st(\d+)", args.tc)
         if fixed:
             late, _, _, where = max((s[1] - 1000 * float(fixed.group(1)), s[1], s[2], s[3]) for s in shares)
             print("latest move after its %s s: %+d ms (%s)" % (fixed.group(1), late, where))
+    if args.ponder:
+        hits = [m for m in pondered if m[0].ponder == "hit"]
+        others = [m for m in pondered if m[0].ponder in ("miss", "none")]
+        print("share of the remaining clock, from the opponent's move to ours:")
+        print("  " + share_line("after a ponder hit", hits))
+        print("  " + share_line("without a hit", others) + "; of these %d after a miss, %d not pondering" % (
+            sum(m[0].ponder == "miss" for m in others), sum(m[0].ponder == "none" for m in others)))
+        unknown = sum(m[0].ponder is None for m in pondered)
+        if unknown:
+            print("  %d moves not matched with polyglot's log" % unknown)
     bad = sum(len(faults["ours"][kind]) for kind in faults["ours"])
     return 1 if bad else 0
 

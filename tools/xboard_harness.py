@@ -18,7 +18,9 @@ this harness (tests/xboard/harness.test.py), the match script
   crashed played again;
 - parse_pgn(), exchange(), game_fault(), move_shares(): the games, the
   engine exchange of the debug log, how a game ended, and how much of its
-  remaining clock each move of an engine used.
+  remaining clock each move of an engine used;
+- ponder_moves() with polyglot_ponder(): the same for a pondering engine,
+  each move marked by what its pondering met: a hit, a miss or nothing.
 """
 import collections
 import os
@@ -52,11 +54,25 @@ BAD_LOG = re.compile(r"illegal move|false illegal-move claim|forfeit|exited unex
 FINAL_SCORE = re.compile(r"^xboard: Match .* final score (\d+)-(\d+)-(\d+)$")
 # "<ms> >first : text" (to the engine) or "<ms> <first : text" (from it).
 LOG_LINE = re.compile(r"^(\d+) ([<>])(first |second): ?(.*)$")
+# xboard writes "usermove " and the move in two pieces, and logs each with
+# its time: "usermove 3120 >first : d7g4".
+USERMOVE = re.compile(r"^usermove (?:(\d+) [<>](?:first |second): ?)?(\S+)")
+# Polyglot's log ("Log true"): "<seconds> GUI->Adapter: text" and the like.
+POLYGLOT_LINE = re.compile(r"^[\d.]+ (GUI->Adapter|Adapter->Engine): (.*)$")
+# Polyglot's setting that makes it log the exchange (run_match() starts it
+# from the run's directory, where it writes polyglot.log).
+POLYGLOT_LOG = ["-firstOptions", "Polyglot Log=1"]
 
 # One xboard run: its exit status, the files it left, the games it was asked
 # to play, its seconds, and the crashes engine_watch.py recorded, as (side,
 # signal name, games finished in this run before the crash).
 Run = collections.namedtuple("Run", "status pgn log out games seconds crashes")
+# One move of a pondering engine: ms it took from the opponent's move (or
+# from "time" when it moved without one), its remaining clock in ms, the
+# share of that clock, what its pondering met ("hit": the opponent played
+# the move pondered on; "miss": another move; "none": it was not pondering),
+# and the number of the log's line with the move.
+PonderMove = collections.namedtuple("PonderMove", "took clock share ponder line")
 
 
 # What a test found wrong, in the order found; fail() adds to it.
@@ -353,6 +369,21 @@ def game_fault(tags, text):
     return "ended neither by the rules nor by adjudication: {%s} %s" % (comment, result)
 
 
+def side_lines(log, side):
+    """(line number, time stamp in ms, direction, text) of each line between
+    xboard and the engine `side`: ">" sent to it, "<" from it."""
+    for number, line in enumerate(log, 1):
+        m = LOG_LINE.match(line)
+        if m and m.group(3).strip() == side:
+            yield number, int(m.group(1)), m.group(2), m.group(4)
+
+
+def clock_ms(text):
+    """The clock in ms of a "time N" command (N in centiseconds), or None."""
+    words = text.split()
+    return int(words[1]) * 10 if len(words) > 1 and words[1].lstrip("-").isdigit() else None
+
+
 def move_shares(log, side):
     """For each move of the engine `side` ("first" or "second"): (ms it took,
     its remaining clock in ms, the share of that clock it took). xboard sends
@@ -361,17 +392,88 @@ def move_shares(log, side):
     the engine's "move" reply."""
     shares = []
     clock = sent = None
-    for line in log:
-        m = LOG_LINE.match(line)
-        if not m or m.group(3).strip() != side:
-            continue
-        stamp, direction, text = int(m.group(1)), m.group(2), m.group(4)
+    for number, stamp, direction, text in side_lines(log, side):
         if direction == ">" and text.startswith("time "):
-            words = text.split()
-            clock = int(words[1]) * 10 if len(words) > 1 and words[1].lstrip("-").isdigit() else None
+            clock = clock_ms(text)
             sent = stamp
         elif direction == "<" and text.startswith("move ") and clock is not None:
             took = stamp - sent
             shares.append((took, clock, took / clock if clock > 0 else float("inf")))
             clock = None
     return shares
+
+
+def polyglot_ponder(lines):
+    """What pondering met at each move xboard sent through polyglot, in the
+    order sent: (move, "hit" | "miss" | "none"), read from polyglot's log.
+    At the opponent's move polyglot tells a pondering UCI engine "ponderhit"
+    when it was the move pondered on, and "stop" when it was another;
+    nothing when the engine was not pondering (in force mode too)."""
+    moves = []
+    answering = False  # polyglot is still answering the latest move
+    for line in lines:
+        m = POLYGLOT_LINE.match(line)
+        if not m:
+            continue
+        way, text = m.groups()
+        if way == "GUI->Adapter":
+            answering = text.startswith("usermove ")
+            if answering:
+                moves.append([text.split()[1], "none"])
+        elif answering and text in ("ponderhit", "stop"):
+            moves[-1][1] = "hit" if text == "ponderhit" else "miss"
+            answering = False
+    return [tuple(move) for move in moves]
+
+
+def ponder_moves(log, side, through=None):
+    """For each move of the pondering engine `side`: its PonderMove.
+
+    The engine speaks xboard itself: it announces the move it ponders on as
+    "Hint: MOVE" after its own move; the opponent's move is a hit when it is
+    that move. An engine that ponders without a hint (this engine's builds
+    before the hint) shows it in how it goes on: its thinking output after
+    its move is pondering, and the first line it prints after the opponent's
+    move (boards and blank lines aside) is the head of a new search ("depth
+    score time nodes", or a depth 1 line) at a miss, the pondering search's
+    own output or its move at a hit. Through polyglot (a UCI engine),
+    through holds polyglot_ponder() of its log; the opponent's moves in
+    xboard's log are matched with it one by one (None for a move past its
+    end or with another text). The move's time runs from xboard sending the
+    opponent's move to the engine's "move" reply, against the clock of the
+    "time" command sent just before."""
+    moves = []
+    clock = sent = hint = None
+    ponder = "none"
+    thinking = False  # thinking output since the engine's move
+    received = 0
+    for number, stamp, direction, text in side_lines(log, side):
+        if direction == ">" and text.startswith("time "):
+            clock = clock_ms(text)
+            sent, ponder = stamp, "none"
+        elif direction == ">" and text.startswith("usermove "):
+            u = USERMOVE.match(text)
+            move = u.group(2) if u else None
+            if through is not None:
+                met = through[received][1] if received < len(through) and through[received][0] == move else None
+            elif hint is not None:
+                met = "hit" if move == hint else "miss"
+            else:
+                met = "seen" if thinking else "none"  # "seen": told by the next line
+            received += 1
+            hint, thinking = None, False
+            if clock is not None:
+                sent, ponder = (int(u.group(1)) if u and u.group(1) else stamp), met
+        elif direction == ">" and text.split()[:1] in (["new"], ["force"], ["setboard"], ["undo"], ["remove"]):
+            hint, thinking = None, False
+        elif direction == "<" and ponder == "seen" and clock is not None and text.strip() and not text.startswith("#"):
+            ponder = "miss" if re.match(r"depth score time nodes|\s*1\s+-?\d", text) else "hit"
+        if direction == "<" and text.startswith("Hint:"):
+            hint = text.split()[1] if len(text.split()) > 1 else None
+        elif direction == "<" and text.startswith("move ") and clock is not None:
+            took = stamp - sent
+            moves.append(PonderMove(took, clock, took / clock if clock > 0 else float("inf"), ponder, number))
+            clock = None
+        elif direction == "<" and clock is None and re.match(r"depth score time nodes|\s*\d+\s+-?\d+\s+\d+\s+\d+\s", text):
+            thinking = True
+    return moves
