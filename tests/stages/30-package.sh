@@ -215,9 +215,10 @@ done
 
 # One xboard exchange with each installed command, started by name through a
 # user's PATH, as xboard starts the plugin's command. The banner credits the
-# licence.
+# licence. The second search ends at the end of the input, with its move (a
+# "quit" there would end the engine before it moved).
 for engine in brenvar engine-x64 engine-x86; do
-  out="$(cd "$scratch" && printf 'xboard\nprotover 2\nnew\nsd 3\ntime 1000\ngo\nusermove e7e5\nquit\n' |
+  out="$(cd "$scratch" && printf 'xboard\nprotover 2\nnew\nsd 3\ntime 1000\ngo\nusermove e7e5\n' |
     PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games timeout 30 "$engine")" ||
     fail "$engine ended with an error"
   [[ $(sed -n 2p <<< "$out") == "$name_line "*GPL* ]] || fail "$engine: the banner names no licence"
