@@ -349,27 +349,23 @@ LineVerdict JudgePonderLine(std::string_view line, const SearchProgress&) {
       return TakeWord(rest) == PonderedReply ? LineVerdict::PONDER_HIT : LineVerdict::STOPS;
     case CMD_QUIT:
       std::exit(0);
-    case CMD_NONE:
-      return word.empty() ? LineVerdict::WAITS : LineVerdict::ANSWERED;
-    case CMD_TIME:
-      ReadClock(line);
-      return LineVerdict::ANSWERED;
-    case CMD_OTIM:
-      ScanNumbers(line, "otim", false, {&OpponentTime});
-      return LineVerdict::ANSWERED;
     case CMD_HINT:
       std::printf("Hint: %s\n", PonderedReply.c_str());
       return LineVerdict::ANSWERED;
+    case CMD_NONE:
+      if (word.empty()) return LineVerdict::WAITS;
+      [[fallthrough]];
+    case CMD_TIME:
+    case CMD_OTIM:
     case CMD_PING:
-      AnswerPing(line);
-      return LineVerdict::ANSWERED;
     case CMD_HARD:
     case CMD_RANDOM:
     case CMD_WHITE:
     case CMD_BLACK:
     case CMD_STATUS:
     case CMD_MOVE_NOW:
-      return LineVerdict::ANSWERED;  // nothing to do: pondering goes on
+      RunCommand(line);  // none of these reads the game or starts a search
+      return LineVerdict::ANSWERED;
     default:
       return LineVerdict::STOPS;
   }

@@ -56,16 +56,9 @@ void Remove(size_t from, size_t end) {
 
 // Moves the waiting bytes to the front, making room behind them.
 void Compact() {
-  if (Head == 0) return;
-  std::memmove(Input.data(), Input.data() + Head, Tail - Head);
-  Tail -= Head;
-  const size_t gone = Head;
+  const size_t taken = Head;
   Head = 0;
-  const auto shift = [&](size_t& at) { at = at > gone ? at - gone : 0; };
-  shift(Seen);
-  shift(LastFrom);
-  shift(LastEnd);
-  for (size_t i = 0; i < RefusedCount; ++i) shift(Refused[i]);
+  if (taken > 0) Remove(0, taken);
 }
 
 // The bytes just read at Input[from, Tail): while a refused line's rest is

@@ -14,26 +14,18 @@
 
 namespace {
 
-// Keeps, in their order, the root moves that the request names; all of
-// them when it names none of them. The new count.
-int KeepOnlyMoves(MoveList& list, int count, const Move* only, int onlyCount) {
+// Keeps, in their order, the root moves that `named` names (keepNamed) or
+// does not name; the new count. A list of which none would be kept stays
+// whole when keepNamed (UCI's "searchmoves" naming no legal move).
+int FilterRootMoves(MoveList& list, int count, const Move* named, int namedCount, bool keepNamed) {
   MoveList kept;
   int n = 0;
   for (int i = 0; i < count; ++i) {
-    if (std::any_of(only, only + onlyCount, [&](Move m) { return SameMove(m, list[i]); })) kept[n++] = list[i];
+    const bool isNamed = std::any_of(named, named + namedCount, [&](Move m) { return SameMove(m, list[i]); });
+    if (isNamed == keepNamed) kept[n++] = list[i];
   }
-  if (n == 0) return count;
+  if (n == 0 && keepNamed) return count;
   std::copy(kept.begin(), kept.begin() + n, list.begin());
-  return n;
-}
-
-// Drops the root moves named in `left`, keeping the others in their order;
-// the new count, 0 when every move is named.
-int LeaveOut(MoveList& list, int count, const Move* left, int leftCount) {
-  int n = 0;
-  for (int i = 0; i < count; ++i) {
-    if (std::none_of(left, left + leftCount, [&](Move m) { return SameMove(m, list[i]); })) list[n++] = list[i];
-  }
   return n;
 }
 
@@ -243,8 +235,10 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   // 3. No legal move: nothing to say, nothing to return.
   MoveList rootList;
   int count = OrderedRootMoves(pos, mailbox, rootList, side, lastMove);
-  if (count > 0 && request.onlyCount > 0) count = KeepOnlyMoves(rootList, count, request.onlyMoves, request.onlyCount);
-  if (request.excludedCount > 0) count = LeaveOut(rootList, count, request.excludedMoves, request.excludedCount);
+  if (request.onlyCount > 0) count = FilterRootMoves(rootList, count, request.onlyMoves, request.onlyCount, true);
+  if (request.excludedCount > 0) {
+    count = FilterRootMoves(rootList, count, request.excludedMoves, request.excludedCount, false);
+  }
   s.progress.moveCount = count;
   if (count == 0) return Ended(s, NO_MOVE, 0, 0);
 
@@ -325,7 +319,7 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
       lineMoves[0] = bestMove;
       for (int number = 2; number <= lines; ++number) {
         MoveList lineList = rootList;
-        const int lineCount = LeaveOut(lineList, count, lineMoves.data(), number - 1);
+        const int lineCount = FilterRootMoves(lineList, count, lineMoves.data(), number - 1, false);
         Move first = lineList[0];
         for (int i = 0; i < lineCount; ++i) {
           if (SameMove(lineList[i], lineMoves[number - 1])) first = lineList[i];
