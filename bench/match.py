@@ -4,7 +4,8 @@ xboard, without a window (xboard on its own Xvfb display).
 
     bench/match.py [-n GAMES] [--tc CONTROL] [-j JOBS] [--engine PATH]
                    [--opponent COMMAND] [--openings PGN] [--book BOOK]
-                   [--ponder] [--uci] [--out DIR] [--timeout SECONDS]
+                   [--ponder] [--uci] [--options SETTINGS] [--opponent-uci]
+                   [--opponent-options SETTINGS] [--out DIR] [--timeout SECONDS]
 
 Examples:
 
@@ -12,6 +13,8 @@ Examples:
     bench/match.py -n 100 --tc 2+1 -j 8 --opponent "gnuchess -x"
     bench/match.py -n 40 --tc 40/60 -j 8 --opponent "phalanx -l-"
     bench/match.py -n 20 --tc 40/20 --engine build/engine-x86 --opponent build/engine-x64
+    bench/match.py -n 100 --tc 0:10+0.1 --options "UCI_LimitStrength=1,UCI_Elo=1500" \
+        --opponent /usr/games/stockfish --opponent-uci --opponent-options "UCI_LimitStrength=1,UCI_Elo=1500"
 
 The games are played in pairs: each opening once with each colour. Opening k
 is the k-th game of the openings file (default tests/book/data/openings.pgn,
@@ -29,7 +32,12 @@ CONTROL is one of:
 
 --ponder turns xboard's "Ponder Next Move" on: both engines think on the
 opponent's time ("hard"). --uci loads our engine as a UCI engine: xboard
-runs it through Debian's polyglot adapter (xboard's -fUCI).
+runs it through Debian's polyglot adapter (xboard's -fUCI). --opponent-uci
+does the same for the opponent (xboard's -sUCI), so that Stockfish can play.
+SETTINGS are an engine's option settings, "NAME=VALUE,NAME=VALUE", which
+xboard sends as "option NAME=VALUE" once the engine has announced them
+(xboard's -firstOptions and -secondOptions; polyglot turns them into UCI's
+setoption; a check box is 1 or 0).
 
 COMMAND is the opponent's command line (default /usr/games/fairymax); it
 must speak the xboard protocol (Debian: fairymax, "gnuchess -x", sjeng,
@@ -131,16 +139,25 @@ def openings(path, pairs):
     return chosen
 
 
-def play_pair(display, top, engine, opponent, opening, control, limit, book, ponder, uci):
-    """One xboard run of two games from the same opening, colours swapped."""
+def play_pair(display, top, engine, opponent, opening, control, limit, args):
+    """One xboard run of two games from the same opening, colours swapped,
+    with the book, pondering, protocols and options of the arguments."""
+    book, ponder, uci = args.book, args.ponder, args.uci
     os.makedirs(top, exist_ok=True)
     pgn = os.path.join(top, "opening.pgn")
     with open(pgn, "w") as f:
         f.write('[Event "opening"]\n[Result "*"]\n\n%s *\n' % opening)
     books = {"first": book} if book else {}
     extra = ["-lgf", pgn, "-lgi", "1"] + (["-ponder"] if ponder else []) + (["-fUCI"] if uci else [])
+    ours = [args.options] if args.options else []
     if ponder and uci:
-        extra += POLYGLOT_LOG  # where the ponder hits are seen
+        ours.insert(0, POLYGLOT_LOG)  # where the ponder hits are seen
+    if ours:
+        extra += ["-firstOptions", ",".join(ours)]
+    if args.opponent_uci:
+        extra += ["-sUCI"]
+    if args.opponent_options:
+        extra += ["-secondOptions", args.opponent_options]
     # Our engine is xboard's first engine in every run.
     return run_match(display, os.path.join(top, "run"), engine, opponent, 2, control, limit, books, extra)
 
@@ -242,6 +259,9 @@ def main():
     parser.add_argument("--book", help="a book.bin for our engine (default none)")
     parser.add_argument("--ponder", action="store_true", help="both engines ponder (xboard's -ponder)")
     parser.add_argument("--uci", action="store_true", help="our engine as a UCI engine, through polyglot")
+    parser.add_argument("--options", help="our engine's option settings, NAME=VALUE,... (xboard's -firstOptions)")
+    parser.add_argument("--opponent-uci", action="store_true", help="the opponent speaks UCI: through polyglot (-sUCI)")
+    parser.add_argument("--opponent-options", help="the opponent's option settings (xboard's -secondOptions)")
     parser.add_argument("--out", help="directory for the games and logs (default match-DATE-TIME)")
     parser.add_argument("--timeout", type=float, help="seconds a pair may take (default from the control)")
     args = parser.parse_args()
@@ -273,7 +293,7 @@ def main():
         display.start()
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
             futures = {pool.submit(play_pair, display, os.path.join(out, "pair-%03d" % k), engine, opponent,
-                                   lines[k], control, limit, args.book, args.ponder, args.uci): k
+                                   lines[k], control, limit, args): k
                        for k in range(pairs)}
             for future in concurrent.futures.as_completed(futures):
                 k = futures[future]

@@ -60,8 +60,9 @@ USERMOVE = re.compile(r"^usermove (?:(\d+) [<>](?:first |second): ?)?(\S+)")
 # Polyglot's log ("Log true"): "<seconds> GUI->Adapter: text" and the like.
 POLYGLOT_LINE = re.compile(r"^[\d.]+ (GUI->Adapter|Adapter->Engine): (.*)$")
 # Polyglot's setting that makes it log the exchange (run_match() starts it
-# from the run's directory, where it writes polyglot.log).
-POLYGLOT_LOG = ["-firstOptions", "Polyglot Log=1"]
+# from the run's directory, where it writes polyglot.log), for xboard's
+# -firstOptions.
+POLYGLOT_LOG = "Polyglot Log=1"
 
 # One xboard run: its exit status, the files it left, the games it was asked
 # to play, its seconds, and the crashes engine_watch.py recorded, as (side,

@@ -23,6 +23,7 @@
 #include "frontend/session.h"
 #include "frontend/uci.h"
 #include "search/move_order.h"
+#include "search/strength.h"
 #include "search/tt.h"
 
 int XboardMode = 0, ForceMode = 0, AutoReply = 0, AnalyzeMode = 0, PonderMode = 0;
@@ -132,7 +133,7 @@ SearchProgress LastProgress{};
 
 // A search of the game position; its end is kept for the status line.
 SearchResult Search(const SearchRequest& request) {
-  const SearchResult result = Think(request);
+  const SearchResult result = ThinkAtLevel(request);
   LastProgress = result.at;
   return result;
 }
@@ -483,8 +484,9 @@ void SetMemory(std::string_view line) {
 // exclude=1 it may leave root moves out of an analysis ("exclude", "include").
 // The options come before done=1, so that xboard has them all before it
 // sends the settings of its command line ("-firstOptions"); Move Overhead is
-// 0 here, where the clock rule stays the xboard mode's own.
-constexpr std::array<const char*, 17> FEATURE_LINES = {
+// 0 here, where the clock rule stays the xboard mode's own. The strength
+// levels' options follow them (SendFeatures), with their range.
+constexpr std::array<const char*, 16> FEATURE_LINES = {
     "feature myname=\"" ENGINE_NAME "\"", "feature reuse=1", "feature setboard=1", "feature memory=1",
     "feature smp=1",                      "feature usermove=1", "feature san=0",   "feature time=1",
     "feature debug=1",                    "feature ping=1",     "feature nps=1",   "feature exclude=1",
@@ -492,7 +494,6 @@ constexpr std::array<const char*, 17> FEATURE_LINES = {
     "feature option=\"Move Overhead -spin 0 0 5000\"",
     "feature option=\"OwnBook -check 1\"",
     "feature option=\"Book File -file book.bin\"",
-    "feature done=1",
 };
 
 // "xboard": no prompt from now on.
@@ -504,6 +505,10 @@ void EnterXboardMode() {
 // "protover": the feature lines.
 void SendFeatures() {
   for (const char* feature : FEATURE_LINES) std::printf("%s\n", feature);
+  std::printf("feature option=\"UCI_LimitStrength -check 0\"\n"
+              "feature option=\"UCI_Elo -spin %i %i %i\"\n"
+              "feature done=1\n",
+              STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
 }
 
 // "level MOVES BASE INCREMENT": the base is minutes, or minutes and seconds
@@ -548,6 +553,11 @@ void SetOption(std::string_view line) {
     if (TakeInt(value, false, on)) OwnBook = on != 0;
   } else if (name == "Book File") {
     SetBookFile(value);
+  } else if (name == "UCI_LimitStrength") {
+    int on = 0;
+    if (TakeInt(value, false, on)) LimitStrength = on != 0;
+  } else if (name == "UCI_Elo") {
+    SetStrengthElo(value);
   }
 }
 

@@ -74,16 +74,17 @@ void DropRefusedRest(size_t from) {
   Remove(from, size_t(static_cast<const char*>(nl) - Input.data()) + 1);
 }
 
-// Reads what the descriptor has ready; with `wait`, first waits for it. A
-// descriptor that a parent left non-blocking answers EAGAIN when nothing is
-// there: that is "nothing yet", never the end of input.
-void TakeIn(bool wait) {
+// Reads what the descriptor has ready, first waiting for it up to waitMs
+// milliseconds (0: not at all; -1: as long as it takes). A descriptor that a
+// parent left non-blocking answers EAGAIN when nothing is there: that is
+// "nothing yet", never the end of input.
+void TakeIn(int waitMs) {
   if (Ended) return;
   Compact();
   if (Tail == Input.size()) return;  // full: the rest waits in the pipe
   pollfd in{Fd, POLLIN, 0};
   for (;;) {
-    const int ready = poll(&in, 1, wait ? -1 : 0);
+    const int ready = poll(&in, 1, waitMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return;
     break;  // readable, at its end, or in error: read says which
@@ -98,8 +99,9 @@ void TakeIn(bool wait) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!wait) return;
-      poll(&in, 1, -1);
+      if (waitMs == 0) return;
+      poll(&in, 1, waitMs);
+      if (waitMs > 0) return;  // the caller reads its own clock
       continue;
     }
     Ended = true;  // 0: the end of input; any other error ends it too
@@ -179,25 +181,29 @@ bool TakeLine(InputLine& line) {
       }
     }
     if (Ended) return false;
-    TakeIn(true);
+    TakeIn(-1);
   }
 }
 
 bool InputWaiting() {
-  TakeIn(false);
+  TakeIn(0);
   return Ended || (Head < Tail && LineEnd(Head) != 0);
 }
 
 void LookFromStart() { Seen = LastFrom = LastEnd = Head; }
 
-void TakeInReady() { TakeIn(false); }
+void TakeInReady() { TakeIn(0); }
 
 void WaitForMoreInput() {
   const size_t before = Tail;
   while (!Ended && Tail == before) {
-    TakeIn(true);
+    TakeIn(-1);
     if (Tail == Input.size()) return;
   }
+}
+
+void WaitForInputFor(int64_t ms) {
+  if (ms > 0) TakeIn(int(std::min<int64_t>(ms, INT32_MAX)));
 }
 
 bool NextUnseenLine(InputLine& line) {

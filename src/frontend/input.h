@@ -44,6 +44,10 @@ void TakeInReady();
 // Waits until more bytes (or the end of input) arrive; returns at once when
 // the buffer is full or the input has ended.
 void WaitForMoreInput();
+// Waits until more bytes (or the end of input) arrive, or ms milliseconds
+// have passed, whichever comes first (or returns sooner: the caller reads
+// the clock itself).
+void WaitForInputFor(int64_t ms);
 // The next whole line that this search has not looked at, or false. The text
 // stays valid until the next call into this unit.
 bool NextUnseenLine(InputLine& line);

@@ -52,6 +52,25 @@ SearchResult Think(SearchRequest request);
 // The move the table holds for a position, when it is legal there; else NO_MOVE.
 Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove);
 
+// The options of the strength levels (UCI's UCI_LimitStrength and UCI_Elo,
+// under the same names in the xboard mode). While the limit is off, every
+// search is exactly the full-strength one.
+extern bool LimitStrength;
+extern int StrengthElo;
+// "UCI_Elo": a level from STRENGTH_ELO_MIN to STRENGTH_ELO_MAX; a number
+// outside counts as the nearer end, which is said; text that is no number
+// keeps the old level, and says so.
+void SetStrengthElo(std::string_view value);
+// A search at the strength the options set, for the protocols' searches of
+// the game: Think itself while the limit is off. With it on, the level's
+// node budget bounds the search, which shows STRENGTH_LINES lines or more
+// (the protocol sees only as many as the request asked for), and the move
+// is chosen among them (the chosen line is shown last when it is not the
+// best); a move under a clock, once found, is held until the time the clock
+// gives the move has passed, listening as the search did, so that a weak
+// level thinks as long as the full strength would.
+SearchResult ThinkAtLevel(SearchRequest request);
+
 // A clock of clockTime centiseconds with its increment: the budget and the
 // emergency limit of the next move.
 void SetClock(int clockTime, int64_t incrementMs);

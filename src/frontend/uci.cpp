@@ -21,6 +21,7 @@
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "frontend/session.h"
+#include "search/strength.h"
 #include "search/timer.h"
 #include "search/tt.h"
 
@@ -71,9 +72,12 @@ void Identify() {
              "option name Move Overhead type spin default 10 min 0 max 5000\n"
              "option name OwnBook type check default true\n"
              "option name Book File type string default book.bin\n"
-             "option name MultiPV type spin default 1 min 1 max 218\n"
-             "uciok\n",
+             "option name MultiPV type spin default 1 min 1 max 218\n",
              stdout);
+  std::printf("option name UCI_LimitStrength type check default false\n"
+              "option name UCI_Elo type spin default %i min %i max %i\n"
+              "uciok\n",
+              STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
 }
 
 // Lower-case copy, for option names and values, which GUIs write in any case.
@@ -119,6 +123,10 @@ void SetOption(std::string_view rest) {
   } else if (option == "multipv") {
     int lines = MultiPvLines;
     if (TakeInt(value, false, lines)) MultiPvLines = std::clamp(lines, 1, MAX_MOVES);
+  } else if (option == "uci_limitstrength") {
+    LimitStrength = Lower(TakeWord(value)) == "true";
+  } else if (option == "uci_elo") {
+    SetStrengthElo(value);
   }
 }
 
@@ -379,7 +387,7 @@ void Go(std::string_view rest) {
   request.show = ShowUci;
   request.lines = MultiPvLines;
   request.hear = HearUci;
-  const SearchResult result = Think(request);
+  const SearchResult result = ThinkAtLevel(request);
   if (request.end == SearchEnd::TOLD && !result.ponderHit && result.stop != StopReason::INPUT) {
     AwaitLines(JudgeUciLine, result.at);
   }
