@@ -28,6 +28,8 @@
 // any change to the engine:
 //   - exit during a session throws SessionEnded, caught around the loop;
 //   - RootSearch runs at most SEARCH_DEPTH_CAP plies and SEARCH_NODE_CAP nodes;
+//   - a strength level holds its move at most HOLD_CAP_MS (ThinkAtLevel
+//     gets the move's time capped);
 //   - every table is 1 MB, whatever size was asked for (TTAllocate,
 //     TTAllocateSize and TTResize are wrapped: TTAllocate calls
 //     TTAllocateSize inside tt.cpp, where the wrap does not reach), and
@@ -81,6 +83,9 @@ constexpr int SEARCH_DEPTH_CAP = 3;
 // after a table of its own) stops at its first node.
 constexpr uint32_t SEARCH_NODE_CAP = 64, UNHEARD_NODE_CAP = 1;
 constexpr int TABLE_MB = 1;
+// A strength level holds its move for the time the clock gives it, which
+// an input's clock can make hours.
+constexpr int64_t HOLD_CAP_MS = 2;
 // The most bytes one input expands to (a full buffer and a little more), the
 // number of runs it may hold, and the most the writer pauses in all.
 constexpr size_t STREAM_LIMIT = 70000, RUN_LIMIT = 1;
@@ -310,6 +315,15 @@ SearchResult WrappedRootSearch(Position& pos, Mailbox& mailbox, int side, Move l
   const uint32_t cap = request.hear == nullptr ? UNHEARD_NODE_CAP : SEARCH_NODE_CAP;
   capped.nodeLimit = capped.nodeLimit == 0 ? cap : std::min(capped.nodeLimit, cap);
   return RealRootSearch(pos, mailbox, side, lastMove, capped);
+}
+
+// The move's time kept to a few milliseconds, for the hold of a strength level.
+SearchResult RealThinkAtLevel(SearchRequest request) __asm__("__real__Z12ThinkAtLevel13SearchRequest");
+SearchResult WrappedThinkAtLevel(SearchRequest request) __asm__("__wrap__Z12ThinkAtLevel13SearchRequest");
+SearchResult WrappedThinkAtLevel(SearchRequest request) {
+  request.time.budgetMs = std::min(request.time.budgetMs, HOLD_CAP_MS);
+  if (request.time.fixedMs > HOLD_CAP_MS) request.time.fixedMs = HOLD_CAP_MS;
+  return RealThinkAtLevel(request);
 }
 
 // TTClear, as ClearTable does it.
