@@ -16,10 +16,10 @@ struct StrengthPoint {
   int spreadCp;
 };
 constexpr std::array<StrengthPoint, 4> STRENGTH_POINTS = {{
-    {1350, 3500, 10},
-    {1500, 6000, 0},
-    {1650, 16000, 0},
-    {1800, 250000, 0},
+    {1350, 4800, 10},
+    {1500, 7000, 0},
+    {1650, 17000, 0},
+    {1800, 400000, 0},
 }};
 static_assert(STRENGTH_POINTS.front().elo == STRENGTH_ELO_MIN && STRENGTH_POINTS.back().elo == STRENGTH_ELO_MAX,
               "the table spans the levels offered");

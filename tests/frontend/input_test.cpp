@@ -129,6 +129,32 @@ TEST_F(InputTest, NothingYetOnANonBlockingDescriptorIsNoEnd) {
   EXPECT_EQ(line.text, "ping 1\n");
 }
 
+// A timed wait (a held move's) gives up with nothing there, and takes in
+// what arrives, and the end of input; on a non-blocking descriptor too.
+TEST_F(InputTest, ATimedWaitTakesInWhatArrivesOrGivesUp) {
+  for (const bool nonBlocking : {false, true}) {
+    if (nonBlocking) {
+      ASSERT_EQ(fcntl(ends_[0], F_SETFL, fcntl(ends_[0], F_GETFL) | O_NONBLOCK), 0);
+    }
+    LookFromStart();
+    InputLine line;
+    WaitForInputFor(5);
+    EXPECT_FALSE(NextUnseenLine(line)) << nonBlocking;
+    EXPECT_FALSE(InputEnded()) << nonBlocking;
+    Write("stop\n");
+    WaitForInputFor(60000);  // returns as the line arrives
+    ASSERT_TRUE(NextUnseenLine(line)) << nonBlocking;
+    EXPECT_EQ(line.text, "stop\n");
+    DropLastSeen();
+    if (nonBlocking) break;
+    TearDown();
+    SetUp();
+  }
+  End();
+  WaitForInputFor(60000);
+  EXPECT_TRUE(InputEnded());
+}
+
 // Lines a search leaves waiting can fill the buffer: then nothing behind
 // them can come in, which the search is told, and the command loop still
 // gets every line.
