@@ -63,10 +63,10 @@ extern int StrengthElo;
 void SetStrengthElo(std::string_view value);
 // A search at the strength the options set, for the protocols' searches of
 // the game: Think itself while the limit is off. With it on, the level's
-// node budget bounds the search, which shows STRENGTH_LINES lines or more
-// (the protocol sees only as many as the request asked for), and the move
-// is chosen among them (the chosen line is shown last when it is not the
-// best); a move under a clock, once found, is held until the time the clock
+// node budget bounds the search; at a level with a spread it shows
+// STRENGTH_LINES lines or more (the protocol sees only as many as the
+// request asked for), and the move is chosen among them (the chosen line is
+// shown last when it is not the best); a move under a clock, once found, is held until the time the clock
 // gives the move has passed, listening as the search did, so that a weak
 // level thinks as long as the full strength would.
 SearchResult ThinkAtLevel(SearchRequest request);
