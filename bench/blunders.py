@@ -25,24 +25,19 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools"))
-from xboard_harness import USERMOVE, read_lines  # noqa: E402
+from xboard_harness import USERMOVE, exchange, read_lines  # noqa: E402
 
 STOCKFISH = "/usr/games/stockfish"
 MATE = 10000
 DECIDED = 1000
 THRESHOLDS = (100, 300, 700)
-LOG_TEXT = re.compile(r"^\d+ ([<>])first : ?(.*)$")
 
 
 def games_of(log):
     """The games of one xboard debug log, seen from the first engine: lists of
     (move, who) with who "ours", "theirs" or "opening" (loaded before the first go)."""
     games, moves, started = [], None, False
-    for line in read_lines(log):
-        m = LOG_TEXT.match(line)
-        if not m:
-            continue
-        direction, text = m.groups()
+    for direction, _, text in exchange(read_lines(log), {"first"}):
         if direction == ">" and text == "new":
             if moves:
                 games.append(moves)

@@ -54,7 +54,7 @@ def play_level(args, elo, out):
                "--engine", args.engine, "--options", settings,
                "--opponent", args.stockfish, "--opponent-uci", "--opponent-options", settings + ",Hash=16",
                "--out", out] + (["--uci"] if args.uci else [])
-    with open(os.path.join(out + ".log"), "w") as log:
+    with open(out + ".log", "w") as log:
         status = subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode
     figures = {"status": status, "faults": {}}
     with open(out + ".log") as log:

@@ -135,11 +135,7 @@ int Candidates(const SearchResult& result, std::array<KeptLine, STRENGTH_LINES>&
   if (KeptCount > 0 && SameMove(KeptLines[0].moves[0], result.move)) {
     lines[count++] = KeptLines[0];
   } else {
-    lines[count] = KeptLine{};
-    lines[count].depth = result.at.depth;
-    lines[count].score = result.score;
-    lines[count].length = 1;
-    lines[count++].moves[0] = result.move;
+    lines[count++] = KeptLine{result.at.depth, result.score, 1, {result.move}};
   }
   for (int i = 0; i < KeptCount && count < STRENGTH_LINES; ++i) {
     const KeptLine& kept = KeptLines[size_t(i)];
