@@ -126,7 +126,7 @@ if [ -z "$minutes" ]; then
           > "$log" 2>&1 &&
         "$out/fuzz_$name" $(options "$name") -artifact_prefix="$out/artifacts/$name/" -seed=1 \
           -runs="${FUZZ_RUNS:-2000}" -print_final_stats=1 "$work" >> "$log" 2>&1); then
-      grep -E '^#[0-9]+ +DONE' "$log" | tail -n 1 || true
+      grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
     else
       echo "== fuzz_$name: FAILED (log: $log)"
       tail -n 60 "$log"

@@ -23,8 +23,9 @@ extern SearchProgress& LastProgress;
 extern MoveList& ExcludedMoves;
 extern int& ExcludedCount;
 extern unsigned& ExcludedAt;
-extern bool& OwnMoveDropped;
-extern bool& CommandQueued;
+extern bool& OwnListeningDepthOnly;  // OwnListening, an OwnMoveListening (a type of that source): its fields
+extern int64_t& OwnListeningOrphanedAtMs;
+extern bool& PonderHitHeard;
 extern bool& PonderDue;
 extern int& PonderPly;
 extern std::string& PonderedReply;

@@ -12,10 +12,12 @@
 //              it (the engine polls before each read, so a read answering
 //              EAGAIN is rare), 2 the writer interrupts the loop with a
 //              signal now and then, 4 the writer pauses between chunks,
-//              8 chunks may be large (up to 4 KiB), 16 after a chunk the
-//              writer now and then waits until the engine has started a
-//              search or a wait for input (so that the next line arrives
-//              during a search, analysis or pondering rather than before)
+//              8 chunks may be large (up to 4 KiB), 16 the writer writes
+//              a line at a time, and after each waits until the engine has
+//              started a search or a wait for input (so that the next line
+//              arrives during the search, analysis or pondering that the
+//              line before started, rather than before it), as long as its
+//              budget of such waits lasts
 //   bytes 1-2  the seed of the writer's chunk sizes, pauses and signals
 //   the rest   the bytes the engine reads, except that the first
 //              0xFE 0xFF N C stands for (N + 1) * 512 copies of the byte C
@@ -41,6 +43,10 @@
 //     "usermove" or "go" the command loop took, or the pondered reply):
 //     never a second move for one turn;
 //   - a search never starts while another runs.
+//
+// With FUZZ_SHOW_OUTPUT set in the environment, a session prints what the
+// engine wrote to standard error (tests/fuzz/fuzz.sh's findings show the
+// lines and the output of each failing input).
 //
 // The loops end the process with std::exit. The targets are linked with
 // --wrap options (the wraps are at the end of this file) so that, without
@@ -110,13 +116,14 @@ struct SessionEnded {
 
 namespace {
 
-// Under the sanitizers and the coverage counters the search runs at about
-// 700,000 nodes a second, and hears its input at most once a millisecond: a
-// few thousand nodes let it hear a line that arrives while it runs. A search
+// Under the sanitizers and the coverage counters the search runs at about a
+// million nodes a second, and hears its input at most once a millisecond:
+// 6,000 nodes (a few milliseconds) let it hear a line that arrives while it
+// runs, a few times. A search
 // that hears nothing (the benchmark's thirteen, each after a table of its
 // own) stops at its first node.
 constexpr int SEARCH_DEPTH_CAP = 6;
-constexpr uint32_t SEARCH_NODE_CAP = 3000, UNHEARD_NODE_CAP = 1;
+constexpr uint32_t SEARCH_NODE_CAP = 6000, UNHEARD_NODE_CAP = 1;
 constexpr int TABLE_MB = 1;
 // A strength level holds its move for the time the clock gives it, which
 // an input's clock can make hours.
@@ -127,7 +134,7 @@ constexpr int64_t FIXED_TIME_OF_DAY_MS = 1;
 // number of runs it may hold, the most the writer pauses in all, and the
 // most it waits for the engine to search in all.
 constexpr size_t STREAM_LIMIT = 70000, RUN_LIMIT = 1;
-constexpr int64_t PAUSE_BUDGET_US = 600, SYNC_BUDGET_US = 20000;
+constexpr int64_t PAUSE_BUDGET_US = 600, SYNC_BUDGET_US = 50000;
 // The xboard loop's line limit (a longer line arrives as several), and UCI's
 // (a longer line is refused whole).
 constexpr size_t XBOARD_LINE_LIMIT = 255, UCI_LINE_LIMIT = INPUT_BUFFER_SIZE - 1;
@@ -187,8 +194,8 @@ auto SessionRecords() {
       // frontend/command_loop.cpp
       XboardMode, ForceMode, AutoReply, AnalyzeMode, PonderMode, CoreCount, ClockTime, MovesPerSession,
       OpponentTime, NodesPerSecond, TimeIncrementMs, FixedMoveMs, ClockGiven, DepthGiven, records::LastProgress,
-      records::ExcludedMoves, records::ExcludedCount, records::ExcludedAt, records::OwnMoveDropped,
-      records::CommandQueued, records::PonderDue, records::PonderPly, records::PonderedReply,
+      records::ExcludedMoves, records::ExcludedCount, records::ExcludedAt, records::OwnListeningDepthOnly,
+      records::OwnListeningOrphanedAtMs, records::PonderHitHeard, records::PonderDue, records::PonderPly, records::PonderedReply,
       // frontend/uci.cpp
       records::PonderOption, records::MultiPvLines, records::OnlyMoves, records::GoingRequest,
       records::GoingOwnEnd, records::GoingPonder, records::GoQueued,
@@ -244,9 +251,9 @@ struct ModelLine {
 std::vector<ModelLine> Lines;
 size_t EndLine = 0;  // the line that ends the session ("quit", "perft", "test"), or Lines.size()
 
-// An xboard line as RunCommand reads it: up to a NUL, its first word.
+// An xboard line as RunCommand reads it: its CommandText, its first word.
 LineKind XboardKind(std::string_view line, std::string& pong) {
-  line = line.substr(0, line.find('\0'));
+  line = CommandText(line);
   std::string_view rest = line;
   const std::string_view word = TakeWord(rest);
   if (word.find("protover") != std::string_view::npos) return LineKind::OTHER;
@@ -266,7 +273,7 @@ LineKind XboardKind(std::string_view line, std::string& pong) {
 
 // A UCI line as RunUciCommand reads it.
 LineKind UciKind(std::string_view line) {
-  line = line.substr(0, line.find('\0'));
+  line = CommandText(line);
   const std::string_view word = TakeWord(line);
   if (word == "quit") return LineKind::ENDS;
   if (word == "go") return LineKind::GO;
@@ -304,8 +311,8 @@ void ReadModel(bool uciFromStart) {
     const std::string_view text(start, line.end - at);
     if (!refused) line.kind = uci ? UciKind(text) : XboardKind(text, line.pong);
     if (first) {
-      std::string_view rest = text;
-      const std::string_view word = TakeWord(rest);  // the loop's first-command test reads past a NUL
+      std::string_view rest = CommandText(text);
+      const std::string_view word = TakeWord(rest);
       if (word == "uci") {
         uci = true;
         line.kind = LineKind::OTHER;
@@ -570,6 +577,12 @@ void WriteStream(int fd, uint8_t flags, uint32_t seed) {
     if (kind >= 12) chunk = 1 + (r >> 8) % 256;
     if (kind == 14 && (flags & FLAG_LARGE_CHUNKS)) chunk = 1 + (r >> 8) % 4096;
     if (kind == 15) chunk = StreamSize - at;
+    // In step with the engine: one line, then a wait for what it starts.
+    const bool step = (flags & FLAG_SYNC) && syncUs > 0;
+    if (step) {
+      const void* nl = std::memchr(Stream.data() + at, '\n', StreamSize - at);
+      chunk = nl ? size_t(static_cast<const char*>(nl) - Stream.data()) + 1 - at : StreamSize - at;
+    }
     chunk = std::min(chunk, StreamSize - at);
     const uint32_t seen = EngineEvents;
     const ssize_t n = write(fd, Stream.data() + at, chunk);
@@ -578,7 +591,7 @@ void WriteStream(int fd, uint8_t flags, uint32_t seed) {
     at += size_t(n);
     const uint32_t pause = (r >> 24) & 7;
     if ((flags & FLAG_SIGNALS) && (r & 0x30) == 0) pthread_kill(SessionThread, InterruptSignal());
-    if ((flags & FLAG_SYNC) && (r >> 28) >= 10) AwaitEngineEvent(seen, syncUs);
+    if (step) AwaitEngineEvent(seen, syncUs);
     if ((flags & FLAG_PAUSES) && pause >= 5 && pausedUs < PAUSE_BUDGET_US) {
       const int64_t us = pause == 5 ? 0 : pause == 6 ? 20 : 150;
       if (us == 0) {
@@ -653,6 +666,7 @@ void RunSession(const uint8_t* data, size_t size, void (*loop)(), bool uciFromSt
   SessionFd = -1;
   while (sem_wait(&WriterDone) != 0) {
   }
+  if (std::getenv("FUZZ_SHOW_OUTPUT") != nullptr) std::fwrite(Output.data(), 1, Output.size(), stderr);
   CheckAnswers(false);
 }
 
@@ -684,15 +698,20 @@ extern "C" [[noreturn]] void __wrap_exit(int status) {
 }
 
 // A wait for the session's input: without a time limit it may be the
-// engine's last before the end of input (EngineWaitsForInput); any wait
-// lets the writer go on.
+// engine's last before the end of input (EngineWaitsForInput), which is
+// looked at again each millisecond while nothing arrives, as the writer may
+// finish after the wait began; any wait lets the writer go on.
 extern "C" int __wrap_poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
   if (timeoutMs == 0 || !SessionRunning || !pthread_equal(pthread_self(), SessionThread) || count != 1) {
     return __real_poll(fds, count, timeoutMs);
   }
-  if (timeoutMs < 0) EngineWaitsForInput(fds[0].fd);
   ++EngineEvents;
-  return __real_poll(fds, count, timeoutMs);
+  if (timeoutMs > 0) return __real_poll(fds, count, timeoutMs);
+  for (;;) {
+    EngineWaitsForInput(fds[0].fd);
+    const int ready = __real_poll(fds, count, 1);
+    if (ready != 0) return ready;
+  }
 }
 
 // Every search kept short (a few plies, a few thousand nodes), never inside

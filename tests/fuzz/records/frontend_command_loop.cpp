@@ -4,13 +4,17 @@
 
 #include "session_records.h"
 
+// A field added to OwnMoveListening must be added to the reset too.
+static_assert(sizeof(OwnMoveListening) == 16, "OwnMoveListening has a field the reset does not know");
+
 namespace records {
 SearchProgress& LastProgress = ::LastProgress;
 MoveList& ExcludedMoves = ::ExcludedMoves;
 int& ExcludedCount = ::ExcludedCount;
 unsigned& ExcludedAt = ::ExcludedAt;
-bool& OwnMoveDropped = ::OwnMoveDropped;
-bool& CommandQueued = ::CommandQueued;
+bool& OwnListeningDepthOnly = ::OwnListening.depthOnly;
+int64_t& OwnListeningOrphanedAtMs = ::OwnListening.orphanedAtMs;
+bool& PonderHitHeard = ::PonderHitHeard;
 bool& PonderDue = ::PonderDue;
 int& PonderPly = ::PonderPly;
 std::string& PonderedReply = ::PonderedReply;
