@@ -5,7 +5,7 @@
 #   tests/fuzz/fuzz.sh [BUILD_DIR]
 #       The check (the fuzz stage): each target replays its kept corpus
 #       (tests/fuzz/corpus/NAME, every input once), then makes a fixed number
-#       of runs (FUZZ_RUNS, 2000 by default) from a fixed seed on a copy of
+#       of runs (FUZZ_RUNS, 4000 by default) from a fixed seed on a copy of
 #       it. Exits non-zero when an input fails; the corpus is not changed.
 #   tests/fuzz/fuzz.sh --minutes N [--targets "NAME ..."] [BUILD_DIR]
 #       Fuzzing: each target (by default xboard_session and uci_session) for
@@ -105,7 +105,7 @@ for name in $targets; do
     if [ -f "$fuzz/$header" ]; then echo "$fuzz/$header"; fi
   done)
   # shellcheck disable=SC2086
-  wraps=$(grep -oh '__wrap_[A-Za-z0-9_]\+' "$source" $headers | sort -u | sed 's/^__wrap_/-Wl,--wrap=/')
+  wraps=$({ grep -oh '__wrap_[A-Za-z0-9_]\+' "$source" $headers || true; } | sort -u | sed 's/^__wrap_/-Wl,--wrap=/')
   # shellcheck disable=SC2086
   $cxx $flags -I"$fuzz" $objects "$source" $wraps -o "$out/fuzz_$name"
 done
@@ -118,14 +118,14 @@ if [ -z "$minutes" ]; then
     corpus=$fuzz/corpus/$name
     log=$out/fuzz_$name.log
     mkdir -p "$out/artifacts/$name"
-    echo "== fuzz_$name: replaying $(ls "$corpus" | wc -l) kept inputs, then ${FUZZ_RUNS:-2000} runs from seed 1"
+    echo "== fuzz_$name: replaying $(ls "$corpus" | wc -l) kept inputs, then ${FUZZ_RUNS:-4000} runs from seed 1"
     work=$(mktemp -d)
     cp -r "$corpus/." "$work/"
     # shellcheck disable=SC2046
     if (cd "$run" && "$out/fuzz_$name" $(options "$name") -artifact_prefix="$out/artifacts/$name/" -runs=0 "$corpus" \
           > "$log" 2>&1 &&
         "$out/fuzz_$name" $(options "$name") -artifact_prefix="$out/artifacts/$name/" -seed=1 \
-          -runs="${FUZZ_RUNS:-2000}" -print_final_stats=1 "$work" >> "$log" 2>&1); then
+          -runs="${FUZZ_RUNS:-4000}" -print_final_stats=1 "$work" >> "$log" 2>&1); then
       grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
     else
       echo "== fuzz_$name: FAILED (log: $log)"
