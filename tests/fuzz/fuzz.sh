@@ -171,7 +171,7 @@ for name in $targets; do
     kept=$fuzz/findings/$name/$(basename "$artifact")
     cp "$artifact" "$kept"
     # shellcheck disable=SC2046
-    (cd "$run" && "$out/fuzz_$name" $(options "$name") -runs=1 "$kept" > "$kept.txt" 2>&1) || true
+    (cd "$run" && FUZZ_SHOW_OUTPUT=1 "$out/fuzz_$name" $(options "$name") -runs=1 "$kept" > "$kept.txt" 2>&1) || true
   done
   rmdir "$fuzz/findings/$name" 2>/dev/null || true
   # shellcheck disable=SC2046

@@ -44,9 +44,9 @@
 //     never a second move for one turn;
 //   - a search never starts while another runs.
 //
-// With FUZZ_SHOW_OUTPUT set in the environment, a session prints what the
-// engine wrote to standard error (tests/fuzz/fuzz.sh's findings show the
-// lines and the output of each failing input).
+// With FUZZ_SHOW_OUTPUT set in the environment, a session prints its lines
+// and what the engine wrote to standard error (fuzz.sh's report of a
+// finding, whatever failed).
 //
 // The loops end the process with std::exit. The targets are linked with
 // --wrap options (the wraps are at the end of this file) so that, without
@@ -359,10 +359,8 @@ std::string Readable(std::string_view text, size_t most) {
   return out;
 }
 
-// A check failed: what, the lines as the engine got them, the end of the
-// output; then the process aborts and the fuzzer keeps the input.
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "\n==== session check failed: %s\n", what.c_str());
+// The session's lines as the engine gets them, to standard error.
+void PrintLines() {
   std::fprintf(stderr, "---- the lines, as the engine got them (%zu bytes, writer flags %u):\n", StreamSize,
                unsigned(WriterFlags));
   for (size_t i = 0; i < Lines.size() && i < 300; ++i) {
@@ -372,6 +370,13 @@ std::string Readable(std::string_view text, size_t most) {
                  Readable(text, 160).c_str());
   }
   if (Lines.size() > 300) std::fprintf(stderr, "     ... %zu lines in all\n", Lines.size());
+}
+
+// A check failed: what, the lines as the engine got them, the end of the
+// output; then the process aborts and the fuzzer keeps the input.
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "\n==== session check failed: %s\n", what.c_str());
+  PrintLines();
   std::vector<std::string_view> out;
   for (size_t at = 0; at < Output.size();) {
     const size_t nl = std::min(Output.find('\n', at), Output.size());
@@ -635,6 +640,8 @@ void RunSession(const uint8_t* data, size_t size, void (*loop)(), bool uciFromSt
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   if (flags & FLAG_NONBLOCK) fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  WriterFlags = flags;
+  if (std::getenv("FUZZ_SHOW_OUTPUT") != nullptr) PrintLines();
   ResetSession();
   InputFrom(fds[0]);
   Output.clear();
@@ -648,7 +655,6 @@ void RunSession(const uint8_t* data, size_t size, void (*loop)(), bool uciFromSt
   SessionThread = pthread_self();
   SessionRunning = true;
   WriterFd = fds[1];
-  WriterFlags = flags;
   WriterSeed = seed;
   sem_post(&WriterStart);
   try {
