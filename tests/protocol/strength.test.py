@@ -3,10 +3,10 @@
 With the limit on, a game is played through each protocol: every move is
 legal and comes within the clock it was given, every command is answered
 while the engine thinks or holds its move (in the UCI game "isready" comes
-with "go", in the same write), and a UCI "bestmove" is the move
-of the last "info ... pv" before it. "stop", "?" and "quit" end a held move
-at once (the move would otherwise take half a minute). With the limit off,
-whatever was set before, the output is the full strength's, line for line.
+with "go", in the same write), and a UCI "bestmove" is the move of the last
+"info ... pv" before it. "stop", "?" and "quit" end a held move at once
+(the move would otherwise take half a minute). With the limit off, whatever
+was set before, the output is the full strength's, line for line.
 
 The waits have a generous guard; nothing here measures speed.
 
