@@ -225,7 +225,10 @@ def second_go_in_infinite(engine):
     """A go during go infinite ends it with its bestmove and then runs; the
     engine stays listening (readyok), and the stop ends the second search."""
     uci_search(engine, "go infinite")
-    engine.send("go depth 1", "isready", "stop")
+    # One write: the second search finds isready and stop waiting at its
+    # first node. Written apart, the search of depth 1 can end before they
+    # come, and then rightly answers before readyok, and stop finds no search.
+    engine.send("go depth 1\nisready\nstop")
     wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
     wait_for(engine, r"^readyok$", timeout=AT_ONCE_S)
     wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
