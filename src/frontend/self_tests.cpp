@@ -14,9 +14,9 @@
 #include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
-#include "frontend/command_loop.h"
 #include "frontend/position_text.h"
 #include "frontend/session.h"
+#include "frontend/xboard_thinking.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -101,13 +101,13 @@ void RunBench() {
 }
 
 // Searches each suite position to depth 9 and reports hits, time and nodes.
-void RunTestSuite() {
+void RunTestSuite(Session& session) {
   MaxDepth = 9;
   SearchRequest request;
   request.maxDepth = MaxDepth;
   request.end = SearchEnd::DEPTH;  // the depth, not a clock, ends each search
   request.useBook = true;
-  request.show = ShowThinking;
+  request.listener.show = ShowThinking;
   int hits = 0;
   double totalTime = 0.0;
   uint32_t totalNodes = 0;  // wraps like the node counter itself
@@ -119,13 +119,13 @@ void RunTestSuite() {
     SetBoard(test.setup);
     GamePly = 0;
     LastMove = NO_MOVE;
-    const Move found = Think(request).move;
+    const Move found = Think(session, request).move;
     std::printf("searched: %s\n", test.searched);
     std::fputs("found:", stdout);
     SendMove(found);
-    std::printf("time: %f \n", LastSearchTime);
+    std::printf("time: %f \n", session.last.seconds);
     if (SameMove(found, PackMove(test.from, test.to, test.to, test.piece, test.piece, EMPTY, 0))) ++hits;
-    totalTime += LastSearchTime;
+    totalTime += session.last.seconds;
     totalNodes += NodeCount;
   }
 

@@ -41,8 +41,8 @@ struct SearchState {
   int64_t listenedAtMs;  // process clock when input was last looked at
   bool ponderHit;        // the reply this search pondered on came, and it became the engine's own
   int repetitionFloor;   // the lowest KeyHistory slot a node of this search can repeat
-  // What the front end hears while the search runs; null for nothing.
-  Heard (*hear)(const SearchProgress& progress);
+  // The front end's calls: its hearing of the input while the search runs (none while null).
+  SearchListener listener;
   // Where the root stands: the iteration, the root move being searched.
   SearchProgress progress;
   // The evaluation sums of the position being searched, kept up to date by
@@ -64,6 +64,9 @@ SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hi
 // True once the deadline has passed; the root asks before each iteration,
 // and records why it stopped.
 bool DeadlinePassed(SearchState& s);
+// The time a thinking line shows: the wall time since the search began, or
+// under "nps" the time its nodes stand for.
+int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request);
 // Reads the clock (and the node count) every poll, and lets the front end
 // look at its input; throws SearchAbandoned once a stop is due, with the
 // reason in s.stop.
