@@ -4,6 +4,10 @@
 #include "session_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  RunSession(data, size, UciLoop, true);
+  // A fresh shared record, as the xboard loop hands it on a first "uci".
+  RunSession(data, size, [] {
+    Session shared;
+    UciLoop(shared);
+  }, true);
   return 0;
 }

@@ -5,6 +5,10 @@
 #include "session_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  RunSession(data, size, CommandLoop, false);
+  // A fresh session record, as main makes it.
+  RunSession(data, size, [] {
+    XboardSession session;
+    CommandLoop(session);
+  }, false);
   return 0;
 }

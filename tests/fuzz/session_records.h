@@ -1,54 +1,22 @@
-// The records that the front-end sources keep in their unnamed namespaces,
-// reachable by name from the session targets' reset (session_stream.h). Each
-// source is compiled for the fuzz targets from records/DIR_NAME.cpp, which
-// includes the source whole (its object takes the place of the source's own,
-// so calls between sources still cross objects and the --wrap options still
+// The records that input.cpp keeps in its unnamed namespace, reachable by
+// name from the session targets' reset (session_stream.h). The source is
+// compiled for the fuzz targets from records/frontend_input.cpp, which
+// includes it whole (its object takes the place of the source's own, so
+// calls between sources still cross objects and the --wrap options still
 // reach them) and binds these references to its records. A record the
 // source renames or drops fails that file's build, so the reset never
-// silently misses one.
+// silently misses one. A source that keeps more such records gets a file of
+// its own there, named as fuzz.sh names its object (frontend/input.cpp:
+// frontend_input.cpp).
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string>
 
-#include "board/types.h"
 #include "frontend/input.h"
-#include "search/search.h"
 
 namespace records {
 
-// frontend/command_loop.cpp
-extern SearchProgress& LastProgress;
-extern MoveList& ExcludedMoves;
-extern int& ExcludedCount;
-extern unsigned& ExcludedAt;
-extern bool& OwnListeningDepthOnly;  // OwnListening, an OwnMoveListening (a type of that source): its fields
-extern int64_t& OwnListeningOrphanedAtMs;
-extern bool& PonderHitHeard;
-extern bool& PonderDue;
-extern int& PonderPly;
-extern std::string& PonderedReply;
-
-// frontend/uci.cpp ("Going" is a GoCommand, a type of that source: its
-// fields one by one)
-extern bool& PonderOption;
-extern int& MultiPvLines;
-extern MoveList& OnlyMoves;
-extern SearchRequest& GoingRequest;
-extern SearchEnd& GoingOwnEnd;
-extern bool& GoingPonder;
-extern bool& GoQueued;
-
-// frontend/session.cpp (KeptLines, an array of a type of that source, as its bytes)
-extern std::byte* const KeptLinesBytes;
-extern const size_t KeptLinesSize;
-extern int& KeptCount;
-extern void (*&ProtocolShow)(const ThinkingLine& line);
-extern int& ShownLines;
-extern uint64_t& ChoiceRandom;
-
-// frontend/input.cpp
 using InputArray = std::array<char, INPUT_BUFFER_SIZE>;
 extern InputArray& InputBytes;
 extern size_t& InputHead;

@@ -1,7 +1,8 @@
 // Shared by the whole-session fuzz targets (fuzz_xboard_session.cpp,
 // fuzz_uci_session.cpp): one input is one run of the engine's real command
 // loop, fed through a pipe that the loop reads with InputFrom, from the
-// records the engine starts with, and its output checked. A writer thread
+// records the engine starts with (a fresh session record, and the globals
+// put back by ResetSession), and its output checked. A writer thread
 // writes the input in chunks whose sizes and pauses come from the input
 // itself, so lines arrive while searches run, reads come back short, the
 // read end may be non-blocking, a signal without SA_RESTART makes poll and
@@ -100,6 +101,7 @@
 #include "book/book.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
+#include "frontend/xboard_session.h"
 #include "frontend/input.h"
 #include "frontend/scan.h"
 #include "frontend/session.h"
@@ -179,11 +181,13 @@ size_t StreamSize = 0;
 // session more than its searches.
 void ClearTable() { std::memset(static_cast<void*>(TTSlots), 0, TTEntryCount() * sizeof(TTSlot)); }
 
-// Every record a session can change, by source. Not here: the table itself
-// (always the small one, emptied by ResetSession; HashMemoryMB is here), the
-// open book (ResetSession reopens it), and the process clock's start.
-// The search keeps nothing between searches but NodeCount and the table;
-// each search's own state lives on its stack.
+// Every global record a session can change, by source. The protocols' own
+// records (XboardSession, and the Session that UCI shares) are made fresh
+// for each session by the targets, as main makes them. Not here: the table
+// itself (always the small one, emptied by ResetSession; HashMemoryMB is
+// here), the open book (ResetSession reopens it), and the process clock's
+// start. The search keeps nothing between searches but NodeCount and the
+// table; each search's own state lives on its stack.
 auto SessionRecords() {
   return std::tie(
       // board/types.cpp, board/report.cpp, search/tt.cpp
@@ -191,17 +195,6 @@ auto SessionRecords() {
       // frontend/game.cpp
       GamePosition, GameMailbox, SideToMove, LastMove, GameHalfMoves, GameMoves, PositionReady, PositionRefused,
       GameChanges,
-      // frontend/command_loop.cpp
-      XboardMode, ForceMode, AutoReply, AnalyzeMode, PonderMode, CoreCount, ClockTime, MovesPerSession,
-      OpponentTime, NodesPerSecond, TimeIncrementMs, FixedMoveMs, ClockGiven, DepthGiven, records::LastProgress,
-      records::ExcludedMoves, records::ExcludedCount, records::ExcludedAt, records::OwnListeningDepthOnly,
-      records::OwnListeningOrphanedAtMs, records::PonderHitHeard, records::PonderDue, records::PonderPly, records::PonderedReply,
-      // frontend/uci.cpp
-      records::PonderOption, records::MultiPvLines, records::OnlyMoves, records::GoingRequest,
-      records::GoingOwnEnd, records::GoingPonder, records::GoQueued,
-      // frontend/session.cpp
-      MoveTimeBudget, EmergencyLimitMs, LastScore, LastSearchTime, MoveOverheadMs, OwnBook, LimitStrength,
-      StrengthElo, records::KeptCount, records::ProtocolShow, records::ShownLines, records::ChoiceRandom,
       // frontend/input.cpp
       records::InputBytes, records::InputHead, records::InputTail, records::InputFd, records::InputEndRead,
       records::InputSeen, records::InputLastFrom, records::InputLastEnd, records::InputMaxLength,
@@ -217,21 +210,15 @@ using RecordValues = decltype(ValuesOf(SessionRecords()));
 // The records' values before the first session (a static: the input buffers
 // alone are 128 KB).
 RecordValues StartValues;
-std::array<std::byte, 4096> StartKeptLines{};
 
 // Keeps the records' values from before any session.
-void SaveStartRecords() {
-  StartValues = SessionRecords();
-  if (records::KeptLinesSize > StartKeptLines.size()) std::abort();
-  std::memcpy(StartKeptLines.data(), records::KeptLinesBytes, records::KeptLinesSize);
-}
+void SaveStartRecords() { StartValues = SessionRecords(); }
 
-// The one reset: every record back as it was before the first session, the
-// book opened again from the working directory as at start-up, and an empty
-// table.
+// The one reset: every global record back as it was before the first
+// session, the book opened again from the working directory as at start-up,
+// and an empty table.
 void ResetSession() {
   SessionRecords() = StartValues;
-  std::memcpy(records::KeptLinesBytes, StartKeptLines.data(), records::KeptLinesSize);
   CloseBook();
   OpenBook();
   ClearTable();
@@ -629,7 +616,8 @@ void WriterThread() {
 // start-up, the writer set going, the loop run until it calls exit, then the
 // writer released and waited for (closing the read end ends its writes with
 // EPIPE), and the answers checked.
-void RunSession(const uint8_t* data, size_t size, void (*loop)(), bool uciFromStart) {
+template <typename Loop>
+void RunSession(const uint8_t* data, size_t size, Loop loop, bool uciFromStart) {
   static const bool started = (StartProcess(), true);
   (void)started;
   if (size < HEADER_SIZE) return;
@@ -687,11 +675,13 @@ extern "C" [[noreturn]] void __real_exit(int status);
 extern "C" int __real_poll(struct pollfd* fds, nfds_t count, int timeoutMs);
 SearchResult RealRootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove, const SearchRequest& request)
     __asm__("__real__Z10RootSearchRSt5arrayImLm11EERS_ImLm64EEimRK13SearchRequest");
+SearchResult RealThinkAtLevel(Session& session, SearchRequest request)
+    __asm__("__real__Z12ThinkAtLevelR7Session13SearchRequest");
 void RealTTAllocateSize(int megabytes) __asm__("__real__Z14TTAllocateSizei");
 bool RealTTResize(int megabytes) __asm__("__real__Z8TTResizei");
 bool RealTakeLine(InputLine& line) __asm__("__real__Z8TakeLineR9InputLine");
-HeardKind RealAwaitLines(LineJudge judge, const SearchProgress& progress)
-    __asm__("__real__Z10AwaitLinesPF11LineVerdictSt17basic_string_viewIcSt11char_traitsIcEERK14SearchProgressES6_");
+HeardKind RealAwaitLines(Listener& listener, const SearchProgress& progress)
+    __asm__("__real__Z10AwaitLinesR8ListenerRK14SearchProgress");
 
 // exit during a session ends the session; anywhere else (libFuzzer's own) the
 // process. glibc declares exit noexcept: the throw unwinds correctly only
@@ -728,7 +718,7 @@ SearchResult WrappedRootSearch(Position& pos, Mailbox& mailbox, int side, Move l
   if (SearchesRunning > 0) Fail("a search started while another ran");
   SearchRequest capped = request;
   capped.maxDepth = std::min(capped.maxDepth, SEARCH_DEPTH_CAP);
-  const uint32_t cap = request.hear == nullptr ? UNHEARD_NODE_CAP : SEARCH_NODE_CAP;
+  const uint32_t cap = request.listener.hear == nullptr ? UNHEARD_NODE_CAP : SEARCH_NODE_CAP;
   capped.nodeLimit = capped.nodeLimit == 0 ? cap : std::min(capped.nodeLimit, cap);
   ++SearchesRunning;
   ++EngineEvents;
@@ -751,21 +741,21 @@ bool WrappedTakeLine(InputLine& line) {
 }
 
 // The pondered reply heard after the pondering search ended gives a turn too.
-HeardKind WrappedAwaitLines(LineJudge judge, const SearchProgress& progress)
-    __asm__("__wrap__Z10AwaitLinesPF11LineVerdictSt17basic_string_viewIcSt11char_traitsIcEERK14SearchProgressES6_");
-HeardKind WrappedAwaitLines(LineJudge judge, const SearchProgress& progress) {
-  const HeardKind heard = RealAwaitLines(judge, progress);
+HeardKind WrappedAwaitLines(Listener& listener, const SearchProgress& progress)
+    __asm__("__wrap__Z10AwaitLinesR8ListenerRK14SearchProgress");
+HeardKind WrappedAwaitLines(Listener& listener, const SearchProgress& progress) {
+  const HeardKind heard = RealAwaitLines(listener, progress);
   if (heard == HeardKind::PONDER_HIT) GiveTurn();
   return heard;
 }
 
 // The move's time kept to a few milliseconds, for the hold of a strength level.
-SearchResult RealThinkAtLevel(SearchRequest request) __asm__("__real__Z12ThinkAtLevel13SearchRequest");
-SearchResult WrappedThinkAtLevel(SearchRequest request) __asm__("__wrap__Z12ThinkAtLevel13SearchRequest");
-SearchResult WrappedThinkAtLevel(SearchRequest request) {
+SearchResult WrappedThinkAtLevel(Session& session, SearchRequest request)
+    __asm__("__wrap__Z12ThinkAtLevelR7Session13SearchRequest");
+SearchResult WrappedThinkAtLevel(Session& session, SearchRequest request) {
   request.time.budgetMs = std::min(request.time.budgetMs, HOLD_CAP_MS);
   if (request.time.fixedMs > HOLD_CAP_MS) request.time.fixedMs = HOLD_CAP_MS;
-  return RealThinkAtLevel(request);
+  return RealThinkAtLevel(session, request);
 }
 
 // The strength levels' seed, the same in every session.
@@ -804,5 +794,5 @@ bool WrappedTTResize(int megabytes) {
 // "perft" and "test" end the process after a long run: the session ends at once.
 void WrappedRunPerft() __asm__("__wrap__Z8RunPerftv");
 void WrappedRunPerft() { throw SessionEnded{0}; }
-void WrappedRunTestSuite() __asm__("__wrap__Z12RunTestSuitev");
-void WrappedRunTestSuite() { throw SessionEnded{0}; }
+void WrappedRunTestSuite(Session&) __asm__("__wrap__Z12RunTestSuiteR7Session");
+void WrappedRunTestSuite(Session&) { throw SessionEnded{0}; }
