@@ -182,9 +182,6 @@ for name in $targets; do
   echo "   coverage: $(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1)"
   echo "   corpus:   $before kept inputs, $((after - before)) new"
   echo "   failures: $found (tests/fuzz/findings/$name/, each with its replay's report beside it)"
-  echo "   the judges, over the kept corpus (covered edges):"
+  echo "   the judges, over the kept corpus (covered edges; 0/N: not reached):"
   grep -E 'COVERED_FUNC: .*Judge[A-Za-z]*Line' "$out/fuzz_$name.coverage" | sed 's/^.*edges: \([0-9/]*\) .*\(Judge[A-Za-z]*Line\).*$/     \2 \1/' || true
-  for judge in JudgeOwnMoveLine JudgePonderLine JudgeAnalysisLine JudgeUciLine; do
-    grep -q "$judge" "$out/fuzz_$name.coverage" || echo "     $judge not reached"
-  done
 done
