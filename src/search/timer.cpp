@@ -70,21 +70,23 @@ int64_t EmergencyLimitFromClock(int clockTime) {
 }
 
 // With moves to go, the budget is the clock shared among those moves and
-// half a move more (a move overruns its budget by the iteration it started,
-// so the share is kept below an even split), never less than the budget
-// without them; the emergency limit lies at twice that share, at most four
-// fifths of the clock and never below the usual quarter. One move to go may
-// start iterations for two thirds of the clock and use four fifths when one
-// runs long; forty to go keep the usual quarter, with a budget of 2.5%.
+// one more (a move overruns its budget by the iteration it started, so the
+// share is kept below an even split), never less than the budget without
+// them; the emergency limit lies at twice that share, at most seven tenths
+// of the clock and never below the usual quarter. One move to go starts
+// iterations for half the clock and may use seven tenths of it when one
+// runs long; forty to go keep the usual quarter, with a budget of 2.4%.
+// In 8 games at 40 moves in 30 s (fastchess, both builds) a version with
+// two thirds and four fifths for the last move once left 10 ms of a clock.
 MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo) {
   MoveTime time;
   time.budgetMs = BudgetFromClock(clockTime, incrementMs);
   time.emergencyMs = EmergencyLimitFromClock(clockTime);
   if (movesToGo <= 0 || clockTime <= 0) return time;
   const int64_t clockMs = int64_t(clockTime) * 10;
-  const int64_t shareMs = clockMs * 2 / (int64_t(movesToGo) * 2 + 1);
+  const int64_t shareMs = clockMs / (int64_t(movesToGo) + 1);
   time.budgetMs = std::max(time.budgetMs, shareMs);
-  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 4 / 5, 2 * shareMs));
+  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 7 / 10, 2 * shareMs));
   return time;
 }
 
