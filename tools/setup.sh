@@ -1,12 +1,13 @@
 #!/bin/bash
 # Installs the Debian packages a task needs, when they are missing.
 #
-#   tools/setup.sh build|test|bench
+#   tools/setup.sh build|test|bench|web
 #   tools/setup.sh npm DIR
 #
 # The package names come from tools/packages/<task>.txt, one a line ("#"
 # starts a comment); "test" and "bench" also install everything of "build". To need a
-# new package, add its name to the list.
+# new package, add its name to the list. "web" installs only what the
+# WebAssembly build needs (web.txt).
 #
 # "npm" installs the npm packages of tools/packages/npm.txt under
 # DIR/node_modules (Node.js itself from the Debian packages of node.txt when
@@ -34,7 +35,8 @@ case "$task" in
   build) lists=("$here/packages/build.txt") ;;
   test) lists=("$here/packages/build.txt" "$here/packages/test.txt") ;;
   bench) lists=("$here/packages/build.txt" "$here/packages/bench.txt") ;;
-  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+  web) lists=("$here/packages/web.txt") ;;
+  *) echo "usage: $0 build|test|bench|web" >&2; exit 2 ;;
 esac
 
 missing=()
