@@ -66,6 +66,9 @@ SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hi
 // True once the deadline has passed; the root asks before each iteration,
 // and records why it stopped.
 bool DeadlinePassed(SearchState& s);
+// The time a thinking line shows: the wall time since the search began, or
+// under "nps" the time its nodes stand for.
+int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request);
 // Reads the clock (and the node count) every poll, and lets the front end
 // look at its input; throws SearchAbandoned once a stop is due, with the
 // reason in s.stop.

@@ -83,7 +83,7 @@ namespace {
 void Show(const SearchState& s, const SearchRequest& request, ThinkingKind kind, int depth, int score,
           const Move* line, int length, int number) {
   if (request.show == nullptr) return;
-  request.show({kind, depth, score, ProcessClockMs() - s.startMs, NodeCount, length, line, number});
+  request.show({kind, depth, score, ShownSearchMs(s, request), NodeCount, length, line, number});
 }
 
 // An iteration's line `number`: its best move and the table's line behind it.

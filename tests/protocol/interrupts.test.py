@@ -6,14 +6,20 @@ stands where the wrong behaviour takes for ever, and the tightest one, 0.15 s
 for a ponder hit whose budget is spent, where the answer takes a few
 milliseconds and the wrong one anything from 0.17 s to half a second.
 
-xboard: "quit" and the end of input end the process during the engine's own
-search (sd 99, no clock), analysis and pondering; a line of 70,000 bytes
-during analysis leaves the engine listening; "force" stops the engine's own
-search with no move.
+xboard: "quit" and the end of input end the process during analysis and
+pondering at once; during the engine's own search they wait for its move,
+and so does "force", while "?" moves at once even behind lines that wait; a
+search with no time limit at all (sd 99, no clock) ends within a minute of
+"quit" or the end of input, with its move; a line of 70,000 bytes during
+analysis leaves the engine listening.
+A line with a NUL is one line for every reader: "go\\0x" while pondering
+starts no second search.
 UCI: during "go infinite" and "go ponder", a line the search does not act on
 ("foo", "debug on", "uci", "position ...") lets "isready" and "stop" through;
 70,000 empty lines, and 9,000 "isready", are taken in without a stall; the
-end of input ends "go depth 40", "go nodes 2000000000" and "go mate 20".
+end of input ends "go depth 40", "go nodes 2000000000" and "go mate 20",
+also behind a line that waits; a second go ends "go infinite" and runs;
+"stop\\0junk" is "stop"; a go with only the other side's clock moves.
 Pondering: after the hit, the move comes when the budget counted from the
 start of pondering says (UCI wtime/btime, xboard st).
 
@@ -29,6 +35,7 @@ from engine_io import MOVE, THINKING, run_scenes, waiting_for_input  # noqa: E40
 
 GUARD_S = 60      # a line that must come, at the latest
 EXIT_S = 3        # the process ends after quit or the end of input (about at once)
+ORPHANED_S = 60   # an own search with no time limit ends this long after quit or the end of input
 AT_ONCE_S = 3     # an answer to a line sent during a search that never ends by itself
 HEADER = r"^depth score time nodes move$"
 XB_MOVE = r"^move %s$" % MOVE
@@ -40,18 +47,18 @@ def wait_for(engine, pattern, forbidden=None, timeout=GUARD_S):
     return engine.wait_for(pattern, timeout, forbidden)
 
 
-def expect_exit(engine, ending):
+def expect_exit(engine, ending, within=EXIT_S):
     """Ends the input (ending "eof") or sends ending, then the process must end
-    within EXIT_S with status 0."""
+    within `within` seconds with status 0."""
     if ending == "eof":
         engine.stdin.close()
     else:
         engine.send(ending)
     start = time.monotonic()
     try:
-        status = engine.proc.wait(timeout=EXIT_S)
+        status = engine.proc.wait(timeout=within)
     except subprocess.TimeoutExpired:
-        raise AssertionError("still running %g s after %s" % (EXIT_S, ending))
+        raise AssertionError("still running %g s after %s" % (within, ending))
     assert status == 0, "exit status %d after %s" % (status, ending)
     return time.monotonic() - start
 
@@ -62,6 +69,12 @@ def own_search(engine):
     engine.send("xboard", "new", "sd 99", "go")
     wait_for(engine, THINKING, forbidden=r"^move ")
     time.sleep(0.5)
+
+
+def clocked_own_search(engine):
+    """The engine's own search with a budget of 2 s (level 0 10 0, time 20000)."""
+    engine.send("xboard", "new", "level 0 10 0", "time 20000", "go")
+    wait_for(engine, THINKING, forbidden=r"^move ")
 
 
 def analysis(engine):
@@ -86,6 +99,27 @@ def xboard_ending(search, ending):
     return scene
 
 
+def own_search_ending(search, ending, within):
+    """quit or the end of input wait for the engine's own move: it is printed
+    (within `within` seconds), then the process ends."""
+    def scene(engine):
+        search(engine)
+        start = time.monotonic()
+        if ending == "eof":
+            engine.stdin.close()
+        else:
+            engine.send(ending)
+        wait_for(engine, XB_MOVE, timeout=within)
+        took = time.monotonic() - start
+        try:
+            status = engine.proc.wait(timeout=EXIT_S)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("still running %g s after the move" % EXIT_S)
+        assert status == 0, "exit status %d after %s" % (status, ending)
+        return "move after %.2f s, then the end" % took
+    return scene
+
+
 def long_line_in_analysis(engine):
     analysis(engine)
     engine.send("x" * 69999, "ping 1")  # 70,000 bytes with the line end
@@ -94,17 +128,47 @@ def long_line_in_analysis(engine):
 
 
 def force_in_own_search(engine):
-    own_search(engine)
+    """force waits for the move, which is played; the pong comes after it."""
+    clocked_own_search(engine)
     engine.send("force", "ping 1")
-    wait_for(engine, r"^pong 1$", forbidden=r"^move ", timeout=AT_ONCE_S)
-    # The search is over: the engine sleeps waiting for input, and plays nothing.
-    deadline = time.monotonic() + AT_ONCE_S
-    while not waiting_for_input(engine.proc.pid):
-        assert time.monotonic() < deadline, "still busy %g s after force" % AT_ONCE_S
-        time.sleep(0.01)
-    time.sleep(0.3)
-    engine.send("ping 2")
+    wait_for(engine, XB_MOVE, forbidden=r"^pong")
+    wait_for(engine, r"^pong 1$", forbidden=r"^move ")
+    engine.send("usermove e7e5", "ping 2")
     wait_for(engine, r"^pong 2$", forbidden=r"^move ")
+
+
+def move_now_behind(lines):
+    """'?' moves at once even when lines that wait stand before it; they run
+    after the move, in their order. The budget is 10 s."""
+    def scene(engine):
+        engine.send("xboard", "new", "level 0 10 0", "time 100000", "go")
+        wait_for(engine, THINKING, forbidden=r"^move ")
+        engine.send(*lines, "?")
+        wait_for(engine, XB_MOVE, forbidden=r"^pong", timeout=AT_ONCE_S)
+        engine.send("ping 9")
+        wait_for(engine, r"^pong 9$", forbidden=r"^move ")
+    return scene
+
+
+def nul_line_in_pondering(engine):
+    """'go' with a NUL behind it is one line, read the same way by the
+    pondering search and the command loop: 'go' ends the pondering, and then,
+    as a command of its own, has the engine play the side on move (one move,
+    no search inside another); the ping is answered after it."""
+    engine.send("xboard", "protover 2", "new", "hard", "level 40 1 0", "time 6000", "otim 6000", "go")
+    wait_for(engine, XB_MOVE)
+    wait_for(engine, r"^Hint: ")
+    engine.send("go\0x", "ping 7")
+    wait_for(engine, r"^move [a-h][1-8][a-h][1-8]", forbidden=r"^pong")
+    wait_for(engine, r"^pong 7$", forbidden=r"^move ")
+
+
+def held_move_now(engine):
+    """'?' behind a line that waits ends a strength level's held move too."""
+    engine.send("xboard", "protover 2", "option UCI_LimitStrength=1", "new", "level 0 10 0", "time 100000", "go")
+    wait_for(engine, THINKING, forbidden=r"^move ")
+    engine.send("post", "?")
+    wait_for(engine, XB_MOVE, timeout=AT_ONCE_S)
 
 
 def xboard_ponder_hit_st(engine):
@@ -150,6 +214,45 @@ def answered_during(go, line):
     return scene
 
 
+def nul_stop_in_infinite(engine):
+    """'stop' with a NUL and junk behind it is 'stop' for the search too."""
+    uci_search(engine, "go infinite")
+    engine.send("stop\0junk")
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+
+
+def second_go_in_infinite(engine):
+    """A go during go infinite ends it with its bestmove and then runs; the
+    engine stays listening (readyok), and the stop ends the second search."""
+    uci_search(engine, "go infinite")
+    engine.send("go depth 1", "isready", "stop")
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+    wait_for(engine, r"^readyok$", timeout=AT_ONCE_S)
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+    engine.send("isready")
+    wait_for(engine, r"^readyok$", forbidden=r"^bestmove ")
+
+
+MIDDLEGAME = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9"
+
+
+def end_of_input_behind(line):
+    """The end of input ends a search even behind a line that waits for it."""
+    def scene(engine):
+        engine.send("uci", "position fen " + MIDDLEGAME, "go depth 40")
+        wait_for(engine, UCI_INFO, forbidden=r"^bestmove ")
+        engine.send(line)
+        return "ended after %.2f s" % expect_exit(engine, "eof")
+    return scene
+
+
+def only_the_other_clock(engine):
+    """go with only the other side's clock is a short clock, never no limit:
+    the bestmove comes although nothing stops the search."""
+    engine.send("uci", "position startpos", "go btime 100", "ucinewgame")
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+
+
 def many_empty_lines(engine):
     uci_search(engine, "go infinite")
     engine.send("\n" * 69999)  # 70,000 empty lines with send's line end
@@ -192,19 +295,31 @@ def uci_ponder_hit(clock, pondered, low, high):
 
 
 SCENES = [
-    ("xboard quit in own search", xboard_ending(own_search, "quit")),
-    ("xboard end of input in own search", xboard_ending(own_search, "eof")),
+    ("xboard quit in own search", own_search_ending(clocked_own_search, "quit", GUARD_S)),
+    ("xboard end of input in own search", own_search_ending(clocked_own_search, "eof", GUARD_S)),
+    ("xboard quit in own search with no time limit", own_search_ending(own_search, "quit", ORPHANED_S + GUARD_S)),
     ("xboard quit in analysis", xboard_ending(analysis, "quit")),
     ("xboard end of input in analysis", xboard_ending(analysis, "eof")),
     ("xboard quit in pondering", xboard_ending(pondering, "quit")),
     ("xboard end of input in pondering", xboard_ending(pondering, "eof")),
     ("xboard 70,000-byte line in analysis", long_line_in_analysis),
     ("xboard force in own search", force_in_own_search),
+    ("xboard ? behind post", move_now_behind(["post"])),
+    ("xboard ? behind ping, time and hard", move_now_behind(["ping 3", "time 100000", "hard"])),
     ("xboard ponder hit with st 1", xboard_ponder_hit_st),
+    ("xboard go with a NUL in pondering", nul_line_in_pondering),
+    ("xboard ? behind post in a held move", held_move_now),
 ] + [
     ("uci %s during go %s" % (line, go), answered_during("go " + go, line))
     for go in ("infinite", "ponder")
     for line in ("foo", "debug on", "uci", "position startpos moves e2e4")
+] + [
+    ("uci stop with a NUL in go infinite", nul_stop_in_infinite),
+    ("uci go during go infinite", second_go_in_infinite),
+    ("uci go with only the other side's clock", only_the_other_clock),
+] + [
+    ("uci end of input behind %s" % line, end_of_input_behind(line))
+    for line in ("position startpos", "ucinewgame", "setoption name Hash value 8", "go depth 2")
 ] + [
     ("uci 70,000 empty lines in go infinite", many_empty_lines),
     ("uci 9,000 isready in go infinite", many_isready),
