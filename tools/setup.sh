@@ -1,16 +1,18 @@
 #!/bin/bash
 # Installs the Debian packages a task needs, when they are missing.
 #
-#   tools/setup.sh build|test|bench
-#   tools/setup.sh npm DIR
+#   tools/setup.sh build|test|bench|web
+#   tools/setup.sh npm DIR [web]
 #
 # The package names come from tools/packages/<task>.txt, one a line ("#"
 # starts a comment); "test" and "bench" also install everything of "build". To need a
-# new package, add its name to the list.
+# new package, add its name to the list. "web" installs only what the
+# WebAssembly build needs (web.txt).
 #
 # "npm" installs the npm packages of tools/packages/npm.txt under
 # DIR/node_modules (Node.js itself from the Debian packages of node.txt when
-# node or npm is missing); the tests that need them call it.
+# node or npm is missing); the tests that need them call it. "npm DIR web"
+# installs those of tools/packages/npm-web.txt instead (bench/web_speed.py).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,7 +27,9 @@ if [[ "$task" == npm ]]; then
     echo "setup: installing ${debian[*]}"
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${debian[@]}"
   fi
-  mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages/npm.txt")
+  list="$here/packages/npm.txt"
+  [[ "${3:-}" == web ]] && list="$here/packages/npm-web.txt"
+  mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")
   mkdir -p "$dir"
   # Without the registry npm would retry for minutes; fail soon instead.
   exec npm install --prefix "$dir" --no-audit --no-fund --no-save --fetch-retries=1 --fetch-timeout=30000 "${packages[@]}"
@@ -34,7 +38,8 @@ case "$task" in
   build) lists=("$here/packages/build.txt") ;;
   test) lists=("$here/packages/build.txt" "$here/packages/test.txt") ;;
   bench) lists=("$here/packages/build.txt" "$here/packages/bench.txt") ;;
-  *) echo "usage: $0 build|test|bench" >&2; exit 2 ;;
+  web) lists=("$here/packages/web.txt") ;;
+  *) echo "usage: $0 build|test|bench|web" >&2; exit 2 ;;
 esac
 
 missing=()

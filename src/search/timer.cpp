@@ -189,6 +189,31 @@ bool EmergencyDue(const SearchState& s, int64_t now) {
   return s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs && !sure;
 }
 
+// The part of a poll without the input: the node limit and the clock. The
+// next poll comes after the usual interval, or at the first node past the
+// node limit when that is nearer: a limit of N nodes lets an iteration of
+// exactly N nodes finish. Returns the clock's reading.
+int64_t CheckLimits(SearchState& s) {
+  s.pollLeft = STOP_POLL_INTERVAL;
+  if (s.limits.nodeLimit != 0) {
+    if (NodeCount > s.limits.nodeLimit) {
+      s.stop = StopReason::NODE_LIMIT;
+      throw SearchAbandoned{};
+    }
+    s.pollLeft = uint32_t(std::min<uint64_t>(STOP_POLL_INTERVAL, uint64_t(s.limits.nodeLimit) - NodeCount + 1));
+  }
+  const int64_t now = ProcessClockMs();
+  if (EmergencyDue(s, now)) {
+    s.stop = StopReason::EMERGENCY;
+    throw SearchAbandoned{};
+  }
+  return now;
+}
+
+// Input is looked at once a millisecond at most: what the front end does to
+// look is a system call, the clock reading is not.
+bool HearingDue(const SearchState& s, int64_t now) { return s.listener.hear != nullptr && now != s.listenedAtMs; }
+
 }  // namespace
 
 int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request) {
@@ -198,25 +223,10 @@ int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request) {
 }
 
 // Kept out of line so that the search's nodes carry only the counter test.
-// Input is looked at once a millisecond at most: what the front end does to
-// look is a system call, the clock reading is not. The next poll comes after
-// the usual interval, or at the first node past the node limit when that is
-// nearer: a limit of N nodes lets an iteration of exactly N nodes finish.
 void CheckStop(SearchState& s) {
-  s.pollLeft = STOP_POLL_INTERVAL;
-  if (s.limits.nodeLimit != 0) {
-    if (NodeCount > s.limits.nodeLimit) {
-      s.stop = StopReason::NODE_LIMIT;
-      throw SearchAbandoned{};
-    }
-    s.pollLeft = uint32_t(std::min<uint64_t>(STOP_POLL_INTERVAL, uint64_t(s.limits.nodeLimit) - NodeCount + 1));
-  }
-  int64_t now = ProcessClockMs();
-  if (EmergencyDue(s, now)) {
-    s.stop = StopReason::EMERGENCY;
-    throw SearchAbandoned{};
-  }
-  if (s.listener.hear == nullptr || now == s.listenedAtMs) return;
+  const int64_t now = CheckLimits(s);
+  s.hearDue = false;
+  if (!HearingDue(s, now)) return;
   s.listenedAtMs = now;
   s.progress.elapsedMs = now - s.startMs;
   s.progress.nodes = NodeCount;
@@ -232,4 +242,8 @@ void CheckStop(SearchState& s) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
+}
+
+void CheckStopUnheard(SearchState& s) {
+  if (HearingDue(s, CheckLimits(s))) s.hearDue = true;
 }
