@@ -1,9 +1,9 @@
 #!/bin/bash
 # Installs the Debian packages a task needs, when they are missing.
 #
-#   tools/setup.sh build|test|bench
+#   tools/setup.sh build|test|bench|web
 #   tools/setup.sh npm DIR
-#   tools/setup.sh web [DIR]
+#   tools/setup.sh web DIR
 #
 # The package names come from tools/packages/<task>.txt, one a line ("#"
 # starts a comment); "test" and "bench" also install everything of "build". To need a
@@ -13,10 +13,10 @@
 # DIR/node_modules (Node.js itself from the Debian packages of node.txt when
 # node or npm is missing); the tests that need them call it.
 #
-# "web" installs the Debian packages of web.txt (the engine's browser build
-# and its page), Node.js as "npm" does, and, with DIR, the page's npm
-# packages as web/package-lock.json pins them, under DIR/node_modules;
-# "test" includes web.txt.
+# "web" installs only what the WebAssembly build and its page need: the
+# Debian packages of web.txt, Node.js as "npm" does, and, with DIR, the
+# page's npm packages as web/package-lock.json pins them, under
+# DIR/node_modules. "test" includes web.txt.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"

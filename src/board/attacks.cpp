@@ -9,12 +9,12 @@
 // in each build, that they index every square's subsets without a harmful
 // collision.
 // clang-format off
-constexpr std::array<uint64_t, 64> RookMagic = IS_64BIT ? std::array<uint64_t, 64>{
+constexpr std::array<uint64_t, 64> RookMagic = NATIVE_64BIT ? std::array<uint64_t, 64>{
 #include "board/rook_magics.inc"
 } : std::array<uint64_t, 64>{
 #include "board/rook_magics32.inc"
 };
-constexpr std::array<uint64_t, 64> BishopMagic = IS_64BIT ? std::array<uint64_t, 64>{
+constexpr std::array<uint64_t, 64> BishopMagic = NATIVE_64BIT ? std::array<uint64_t, 64>{
 #include "board/bishop_magics.inc"
 } : std::array<uint64_t, 64>{
 #include "board/bishop_magics32.inc"

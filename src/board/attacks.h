@@ -47,7 +47,7 @@ Bitboard SliderMask(int sq, bool bishop);
 // gives the same index as a De Bruijn multiply-and-lookup, only faster; a
 // 32-bit build scans the two halves (a 64-bit scan there is a library call).
 inline int BitScan(Bitboard b) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     return b ? __builtin_ctzll(b) : 0;
   } else {
     const uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
@@ -59,7 +59,7 @@ inline int BitScan(Bitboard b) {
 // finding the next one take a single register each.
 template <typename Visit>
 inline void ForEachSquare(Bitboard b, Visit&& visit) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     for (; b; b &= b - 1) visit(__builtin_ctzll(b));
   } else {
     const uint32_t halves[2] = {uint32_t(b), uint32_t(b >> 32)};
@@ -73,7 +73,7 @@ inline void ForEachSquare(Bitboard b, Visit&& visit) {
 // processor with the population-count instruction, and the library call
 // that __builtin_popcountll becomes without it costs more than this.
 inline int PopCount(Bitboard b) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
     b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
@@ -108,7 +108,7 @@ constexpr int MagicIndexFolded(Bitboard relevant, uint64_t magic, int shift) {
 // The index of an occupancy in its square's block, in this build's form (each
 // form has its own multipliers; the attack sets are the same).
 constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     return MagicIndex64(occ & mask, magic, shift);
   } else {
     return MagicIndexFolded(occ & mask, magic, shift);

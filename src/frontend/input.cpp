@@ -3,8 +3,7 @@
 // taken from the front and a running search's lines looked at behind them.
 #include "frontend/input.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include "frontend/input_device.h"
 
 #include <algorithm>
 #include <array>
@@ -82,15 +81,14 @@ void TakeIn(int waitMs) {
   if (Ended) return;
   Compact();
   if (Tail == Input.size()) return;  // full: the rest waits in the pipe
-  pollfd in{Fd, POLLIN, 0};
   for (;;) {
-    const int ready = poll(&in, 1, waitMs);
+    const int ready = WaitReadable(Fd, waitMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return;
     break;  // readable, at its end, or in error: read says which
   }
   for (;;) {
-    const ssize_t n = read(Fd, Input.data() + Tail, Input.size() - Tail);
+    const ssize_t n = ReadBytes(Fd, Input.data() + Tail, Input.size() - Tail);
     if (n > 0) {
       const size_t from = Tail;
       Tail += size_t(n);
@@ -100,7 +98,7 @@ void TakeIn(int waitMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (waitMs == 0) return;
-      poll(&in, 1, waitMs);
+      WaitReadable(Fd, waitMs);
       if (waitMs > 0) return;  // the caller reads its own clock
       continue;
     }
