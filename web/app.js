@@ -194,7 +194,12 @@ function formatClock(ms) {
 
 function renderClocks() {
   const show = state.clock !== null && playing();
-  for (const id of ['clock-top', 'clock-bottom']) $(id).hidden = !show;
+  if ($('clock-top').hidden === show) {
+    for (const id of ['clock-top', 'clock-bottom']) $(id).hidden = !show;
+    // The board moved on the page: chessground measures it anew, or the
+    // squares it finds under the pointer would be those of the old place.
+    ground.redrawAll();
+  }
   if (!show) return;
   const bottom = state.orientation === 'white' ? 'w' : 'b';
   for (const [id, colour] of [['clock-bottom', bottom], ['clock-top', other(bottom)]]) {

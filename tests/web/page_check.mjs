@@ -8,9 +8,11 @@
 // It checks, on one page load, with chess.js in this process as the judge of
 // every move:
 //  - crossOriginIsolated is what the server's headers make it;
-//  - a game against the engine played by clicks (and one drag): every
-//    engine move, read from the UCI log, is legal in the position sent
-//    with it, and the page's game is the one replayed here; take back;
+//  - two games against the engine played by clicks (and a drag), as White
+//    at a level with a time per move and as Black at full strength on a
+//    clock: every engine move, read from the UCI log, is legal in the
+//    position sent with it, and the page's game is the one replayed here;
+//    take back;
 //  - the end of a game by each rule, a promotion by the chooser;
 //  - bad FENs get a message and leave the position as it was;
 //  - analysis with several lines (score from White's side, SAN lines that
@@ -150,20 +152,27 @@ function boardOf(positionCommand) {
 let seed = 12345;
 const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
 
-async function playAGame() {
-  console.log('a game against the engine at Elo 1350, 0.5 s a move, played by clicks');
-  await page.selectOption('#mode', 'w');
-  await page.selectOption('#strength', '1350');
-  await page.selectOption('#time', 'move:500');
+// A game against the engine, the person's moves made on the board (the
+// first by a drag, the rest by clicks) and chosen here among the legal
+// ones; each position the page shows is replayed here move by move.
+async function playAGame({ colour, strength, time, personMoves: most }) {
+  console.log(`a game as ${colour === 'w' ? 'White' : 'Black'}, strength ${strength}, time ${time}, by clicks`);
+  await page.selectOption('#mode', colour);
+  await page.selectOption('#strength', strength);
+  await page.selectOption('#time', time);
   await page.click('#new-game');
+  const parity = colour === 'w' ? 0 : 1;
+  const personToMove = ([n, p]) => {
+    const s = window.brenvarPage.snapshot();
+    return s.end || (!s.thinking && s.moves.length % 2 === p && s.moves.length >= n);
+  };
+  const orientation = await page.evaluate(() => window.brenvarPage.state.orientation);
+  check(orientation === (colour === 'w' ? 'white' : 'black'), `the board is turned to the person's side (${orientation})`);
   const judge = new Chess();
   let personMoves = 0;
-  while (personMoves < 25) {
-    await waitFor(
-      (n) => { const s = window.brenvarPage.snapshot(); return s.end || (!s.thinking && s.moves.length % 2 === 0 && s.moves.length >= n); },
-      judge.history().length, GUARD.move);
+  for (;;) {
+    await waitFor(personToMove, [judge.history().length, parity], GUARD.move);
     const s = await snapshot();
-    // Every engine move the page shows, replayed here.
     for (const uci of s.moves.slice(judge.history().length)) {
       try {
         judge.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] });
@@ -172,8 +181,15 @@ async function playAGame() {
         return;
       }
     }
-    if (s.end || judge.isGameOver()) break;
-    const legal = judge.moves({ verbose: true });
+    if (s.end || judge.isGameOver() || personMoves === most) break;
+    // Moves that do not allow a mate in one, so that the games last.
+    const all = judge.moves({ verbose: true });
+    const safe = all.filter((m) => {
+      const after = new Chess(judge.fen());
+      after.move(m.lan);
+      return !after.moves({ verbose: true }).some((r) => { after.move(r.lan); const mate = after.isCheckmate(); after.undo(); return mate; });
+    });
+    const legal = safe.length ? safe : all;
     const promotions = legal.filter((m) => m.promotion);
     const captures = legal.filter((m) => m.captured);
     const pool = promotions.length ? promotions : captures.length && random() < 0.5 ? captures : legal;
@@ -183,10 +199,32 @@ async function playAGame() {
     personMoves++;
     await waitFor((n) => window.brenvarPage.snapshot().moves.length >= n, judge.history().length, GUARD.move);
   }
-  // The engine's answer to the last move, unless the game is over.
-  await waitFor(() => { const s = window.brenvarPage.snapshot(); return s.end || (!s.thinking && s.moves.length % 2 === 0); }, null, GUARD.move);
   const s = await snapshot();
-  for (const uci of s.moves.slice(judge.history().length)) judge.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] });
+  const replay = new Chess();
+  for (const m of s.moves) replay.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+  check(replay.fen() === s.fen && s.moves.join() === judge.history({ verbose: true }).map((m) => m.lan).join(),
+    `the page's game (${s.moves.length} plies${s.end ? `, ${s.end.text}` : ''}) is the game replayed here`);
+  check(personMoves > 0, `${personMoves} moves made by a drag and clicks`);
+  if (time.startsWith('clock')) {
+    const clocks = await page.$$eval('.clock', (els) => els.filter((e) => !e.hidden).map((e) => e.textContent));
+    check(clocks.length === 2 && clocks.every((c) => /^(White|Black) \d+:\d\d/.test(c)), `both clocks are shown: ${clocks.join(', ')}`);
+    const pgn = await page.inputValue('#pgn');
+    check(pgn.includes('[TimeControl "60+1"]'), 'the PGN has the time control');
+  }
+
+  // Take back: the person's last move, and the engine's answer if it came.
+  const count = s.moves.length % 2 === parity ? 2 : 1;
+  await page.click('#takeback');
+  const after = await snapshot();
+  const back = new Chess();
+  for (const m of s.moves.slice(0, s.moves.length - count)) back.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
+  check(after.moves.length === s.moves.length - count && after.fen === back.fen() && !after.end,
+    `take back returns to the position before the person's last move (${count} plies back)`);
+}
+
+// Every timed search of the page (the engine's moves of both games): its
+// bestmove is legal in the position sent with it.
+async function engineMovesAreLegal() {
   const log = await page.evaluate(() => window.brenvarPage.log.slice());
   const answers = engineAnswers(log);
   let legalCount = 0;
@@ -196,21 +234,8 @@ async function playAGame() {
     else check(false, `the engine's "bestmove ${move}" is not legal after "${position}"`);
   }
   check(answers.length > 0 && legalCount === answers.length, `all ${answers.length} engine moves are legal in the position sent with them`);
-  const engineMovesInGame = Math.floor(s.moves.length / 2);
-  check(answers.length >= engineMovesInGame, `every engine move of the game (${engineMovesInGame}) came from a bestmove`);
-  const replay = new Chess();
-  for (const m of s.moves) replay.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
-  check(replay.fen() === s.fen && s.moves.length === judge.history().length, `the page's game (${s.moves.length} plies) is the game replayed here`);
-  check(personMoves > 0, `${personMoves} moves made by clicks and a drag`);
-
-  // Take back: the person's last move and the engine's answer.
-  if (!s.end && s.moves.length >= 2) {
-    await page.click('#takeback');
-    const after = await snapshot();
-    const back = new Chess();
-    for (const m of s.moves.slice(0, s.moves.length - 2)) back.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
-    check(after.moves.length === s.moves.length - 2 && after.fen === back.fen(), 'take back returns to the position before the person\'s last move');
-  }
+  check(log.some((l) => /^> go wtime \d+ btime \d+ winc 1000 binc 1000$/.test(l)), 'the clock game gave the engine its clock');
+  check(log.some((l) => l === '> go movetime 500'), 'the other game gave it a time per move');
 }
 
 // Each way a game ends by the rules, on the analysis board, where the
@@ -367,7 +392,9 @@ try {
   check(isolated === (args.isolated === 'yes'), `crossOriginIsolated is ${isolated}`);
   const info = await page.textContent('#engine-info');
   check(/Table \d+ MB/.test(info), `the table size is chosen: "${info}"`);
-  await playAGame();
+  await playAGame({ colour: 'w', strength: '1350', time: 'move:500', personMoves: 25 });
+  await playAGame({ colour: 'b', strength: 'full', time: 'clock:60:1', personMoves: 4 });
+  await engineMovesAreLegal();
   await rulesOfTheEnd();
   await badFens();
   await analysis();
