@@ -24,7 +24,8 @@ if [[ ! -x "$chromium" ]]; then
   echo "FAIL: no Chromium at $chromium (tools/setup.sh test installs Debian's chromium)"
   exit 1
 fi
-"$root/tools/web.sh" --build-only "$web" > "$web.log" 2>&1 || { tail -n 40 "$web.log"; exit 1; }
+mkdir -p "$web"
+"$root/tools/web.sh" --build-only "$web" > "$web/web-build.log" 2>&1 || { tail -n 40 "$web/web-build.log"; exit 1; }
 signature="$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/tests/search/signature.txt" | tail -n 1)"
 mkdir -p "$artefacts"
 
