@@ -311,6 +311,9 @@ async function analysis() {
   console.log('analysis: three lines, a move on the board, stop');
   await page.selectOption('#mode', 'analysis');
   await page.selectOption('#multipv', '3');
+  // The last game left the board turned to Black; turned back by the button.
+  if ((await page.evaluate(() => window.brenvarPage.state.orientation)) === 'black') await page.click('#flip');
+  check(await page.locator('#board .cg-wrap.orientation-white').count() === 1, 'the board shows White at the bottom');
   await loadFen('r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4');
   await page.click('#analyse');
   const depthOf3 = (d) => {
