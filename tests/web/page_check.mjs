@@ -13,7 +13,10 @@
 //    clock: every engine move, read from the UCI log, is legal in the
 //    position sent with it, and the page's game is the one replayed here;
 //    take back;
-//  - the end of a game by each rule, a promotion by the chooser;
+//  - the end of a game by each rule, a promotion by the chooser, the last
+//    move and a check marked, no move after the end;
+//  - the FEN and the PGN copied to the clipboard;
+//  - the table size chosen from the device memory (a table of cases);
 //  - bad FENs get a message and leave the position as it was;
 //  - analysis with several lines (score from White's side, SAN lines that
 //    are legal), following a move on the board, then stopped (its bestmove
@@ -266,6 +269,68 @@ async function rulesOfTheEnd() {
     const pgn = await page.inputValue('#pgn');
     const result = status.match(/(1-0|0-1|1\/2-1\/2)$/);
     if (result) check(pgn.trim().endsWith(result[1]), `${c.name}: the PGN ends with ${result[1]}`);
+    const last = c.moves[c.moves.length - 1];
+    // Chessground hides the squares it no longer needs and keeps them.
+    const shown = (els) => els.filter((e) => e.style.display !== 'none').length;
+    const marked = await page.$$eval('#board square.last-move', shown);
+    const checked = await page.$$eval('#board square.check', shown);
+    const inCheck = new Chess(await page.inputValue('#fen')).inCheck();
+    check(marked === 2 && checked === (inCheck ? 1 : 0), `${c.name}: ${last} is marked as the last move${inCheck ? ', the king in check too' : ''} (${marked} squares, ${checked} in check)`);
+  }
+  // A finished game takes no more moves on the board.
+  await loadFen(RULE_CASES[0].fen);
+  await playOnBoard(RULE_CASES[0].moves[0]);
+  await waitFor(() => window.brenvarPage.snapshot().end !== null, null, GUARD.move);
+  await playOnBoard('g8h8');
+  check((await snapshot()).moves.length === 1, 'after the mate the board takes no move');
+}
+
+// The FEN and the PGN go to the clipboard with their buttons.
+async function copying() {
+  console.log('copying the FEN and the PGN');
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
+  for (const [button, field] of [['#copy-fen', '#fen'], ['#copy-pgn', '#pgn']]) {
+    await page.click(button);
+    await waitFor((b) => document.querySelector(b).textContent === 'Copied', button, GUARD.move);
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    check(copied === (await page.inputValue(field)) && copied.length > 0, `${button} copies the text of ${field}`);
+  }
+}
+
+// The table size from the device memory the browser tells, halved while a
+// memory that large is refused: each case a page of its own, with
+// navigator.deviceMemory (and, for the last, WebAssembly.Memory) replaced.
+const HASH_CASES = [
+  { memory: 0.5, expect: 16 },
+  { memory: 2, expect: 64 },
+  { memory: 4, expect: 128 },
+  { memory: 8, expect: 256 },
+  { memory: null, expect: 64 },
+  { memory: 8, grantMb: 100, expect: 32 },
+];
+
+async function tableSizes() {
+  console.log('the table size from the device memory');
+  for (const c of HASH_CASES) {
+    const other = await context.newPage();
+    other.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await other.addInitScript(({ memory, grantMb }) => {
+      Object.defineProperty(Navigator.prototype, 'deviceMemory', { get: () => (memory === null ? undefined : memory), configurable: true });
+      if (grantMb) {
+        const Real = WebAssembly.Memory;
+        WebAssembly.Memory = function (d) {
+          if (d.initial > grantMb * 16) throw new RangeError('WebAssembly.Memory(): could not allocate memory');
+          return new Real(d);
+        };
+      }
+    }, c);
+    await other.goto(args.url);
+    await other.waitForFunction(() => window.brenvarPage && window.brenvarPage.snapshot().ready, null, { timeout: GUARD.start });
+    const info = await other.textContent('#engine-info');
+    const sent = await other.evaluate(() => window.brenvarPage.log.filter((l) => l.startsWith('> setoption name Hash ')));
+    check(info.startsWith(`Table ${c.expect} MB`) && sent.join() === `> setoption name Hash value ${c.expect}`,
+      `device memory ${c.memory} GB${c.grantMb ? `, at most ${c.grantMb} MB granted` : ''}: ${sent.join()}`);
+    await other.close();
   }
 }
 
@@ -313,7 +378,7 @@ async function analysis() {
   await page.selectOption('#multipv', '3');
   // The last game left the board turned to Black; turned back by the button.
   if ((await page.evaluate(() => window.brenvarPage.state.orientation)) === 'black') await page.click('#flip');
-  check(await page.locator('#board .cg-wrap.orientation-white').count() === 1, 'the board shows White at the bottom');
+  check(await page.locator('#board.orientation-white').count() === 1, 'the board shows White at the bottom');
   await loadFen('r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4');
   await page.click('#analyse');
   const depthOf3 = (d) => {
@@ -400,8 +465,10 @@ try {
   await engineMovesAreLegal();
   await rulesOfTheEnd();
   await badFens();
+  await copying();
   await analysis();
   await failureAndRestart();
+  await tableSizes();
   await bench();
 } catch (e) {
   check(false, `the run stopped: ${e.stack || e}`);
