@@ -473,8 +473,15 @@ function renderMoves() {
     if (colour === 'b') number++;
     colour = other(colour);
   });
+  // The current move kept in sight inside the list (scrollIntoView would
+  // scroll the whole page away from the board).
   const current = list.querySelector('.current');
-  if (current) current.scrollIntoView({ block: 'nearest' });
+  if (current) {
+    const top = current.offsetTop;
+    const bottom = top + current.offsetHeight;
+    if (top < list.scrollTop) list.scrollTop = top;
+    else if (bottom > list.scrollTop + list.clientHeight) list.scrollTop = bottom - list.clientHeight;
+  }
 }
 
 function pgn() {
