@@ -189,57 +189,62 @@ SearchRequest OwnMoveRequest() {
   return request;
 }
 
-// A front end that sends one of these while the engine thinks on its move
-// no longer wants that move: the search stops and the move is not played.
-bool OwnMoveDropped = false;
-// A command has come during the search and waits for its move: the lines
-// behind it come after that command, not during this search.
-bool CommandQueued = false;
+// A search with no time limit at all (a depth from "sd" and no clock) still
+// ends once the front end is gone: this long after "quit" or the end of input.
+constexpr int64_t ORPHANED_SEARCH_MS = 60000;
 
-// A line that reaches the engine's own search, unless a command waits
-// before it: "quit" ends the process at once, "?" moves now, "force", "new"
-// and "setboard" stop the search without its move, and "easy" is obeyed at
-// once. Every other line waits for the move, and so does every line behind
-// a waiting command, in its turn.
-LineVerdict JudgeOwnMoveLine(std::string_view line, const SearchProgress&) {
-  std::string_view rest = line;
-  const std::string_view word = TakeWord(rest);
-  const Command command = CommandOf(word);
-  if (word.empty() || CommandQueued) return LineVerdict::WAITS;
-  switch (command) {
-    case CMD_QUIT:
-      std::exit(0);
+// How the engine's own search listens: whether only its depth ends it, and
+// when (on its clock) "quit" or the end of input came; -1 while neither has.
+struct OwnMoveListening {
+  bool depthOnly = false;
+  int64_t orphanedAtMs = -1;
+};
+OwnMoveListening OwnListening;
+
+// "quit" or the end of input has reached the engine's own search.
+void NoteOrphaned(const SearchProgress& progress) {
+  if (OwnListening.orphanedAtMs < 0) OwnListening.orphanedAtMs = progress.elapsedMs;
+}
+
+// A line that reaches the engine's own search. The search runs to its own
+// limit whatever arrives, and every line waits for its move, in its turn,
+// so that a script piped in at once prints what it prints line by line; only
+// "?" (move now) acts at once, whatever waits before it. "quit" waits too,
+// but ends a strength level's held move, which is already found.
+LineVerdict JudgeOwnMoveLine(std::string_view line, const SearchProgress& progress) {
+  switch (CommandOfLine(line)) {
     case CMD_MOVE_NOW:
-      return LineVerdict::STOPS;
-    case CMD_FORCE:
-    case CMD_NEW:
-    case CMD_SETBOARD:
-      OwnMoveDropped = true;
-      return LineVerdict::STOPS;
-    case CMD_EASY:
-      PonderMode = 0;
-      return LineVerdict::ANSWERED;
+      return LineVerdict::INTERRUPTS;
+    case CMD_QUIT:
+      if (progress.held) return LineVerdict::STOPS;
+      NoteOrphaned(progress);
+      return LineVerdict::WAITS;
     default:
-      CommandQueued = true;
       return LineVerdict::WAITS;
   }
 }
 
 Heard HearOwnMove(const SearchProgress& progress) {
   Heard heard;
-  heard.kind = HearLines(JudgeOwnMoveLine, progress, false);
+  heard.kind = HearLines(JudgeOwnMoveLine, progress, Listening::IN_TURN);
+  if (InputEnded()) NoteOrphaned(progress);
+  const int64_t orphaned = OwnListening.orphanedAtMs;
+  if (heard.kind == HeardKind::NOTHING && OwnListening.depthOnly && orphaned >= 0 &&
+      progress.elapsedMs - orphaned >= ORPHANED_SEARCH_MS) {
+    heard.kind = HeardKind::STOP;
+  }
   return heard;
 }
 
-// The engine's own search from the game position; NO_MOVE when it has no
-// move, or when the front end withdrew it during the search.
+// The listening of an own search that ends as `end` says, from its start.
+void ListenAsOwnMove(SearchEnd end) { OwnListening = {end == SearchEnd::DEPTH, -1}; }
+
+// The engine's own search from the game position; NO_MOVE when it has no move.
 Move SearchOwnMove() {
-  OwnMoveDropped = false;
-  CommandQueued = false;
   SearchRequest request = OwnMoveRequest();
+  ListenAsOwnMove(request.end);
   request.hear = HearOwnMove;
-  const Move move = Search(request).move;
-  return OwnMoveDropped ? NO_MOVE : move;
+  return Search(request).move;
 }
 
 // Set when the engine has just moved in a game it may ponder, at the game's
@@ -337,12 +342,17 @@ void ReadClock(std::string_view line) {
   ClockGiven = 1;
 }
 
+// Whether the running pondering search has had its reply: from then on it
+// is the engine's own search, and listens as one.
+bool PonderHitHeard = false;
+
 // A line that reaches a pondering search: the expected reply ("usermove")
 // turns it into the engine's own search; "quit" ends the process at once;
 // the clock lines, "hint", "ping" and lines that change nothing are answered
 // while it goes on; any other line ends it (the command loop then takes the
 // expected reply back before it runs that line).
-LineVerdict JudgePonderLine(std::string_view line, const SearchProgress&) {
+LineVerdict JudgePonderLine(std::string_view line, const SearchProgress& progress) {
+  if (PonderHitHeard) return JudgeOwnMoveLine(line, progress);
   std::string_view rest = line;
   const std::string_view word = TakeWord(rest);
   switch (CommandOf(word)) {
@@ -373,12 +383,15 @@ LineVerdict JudgePonderLine(std::string_view line, const SearchProgress&) {
 }
 
 Heard HearWhilePondering(const SearchProgress& progress) {
+  if (PonderHitHeard) return HearOwnMove(progress);
   Heard heard;
-  heard.kind = HearLines(JudgePonderLine, progress, true);
+  heard.kind = HearLines(JudgePonderLine, progress, Listening::PROMPT);
   if (heard.kind == HeardKind::PONDER_HIT) {
     const SearchRequest own = OwnMoveRequest();
     heard.end = own.end;
     heard.time = own.time;
+    PonderHitHeard = true;
+    ListenAsOwnMove(own.end);
   }
   return heard;
 }
@@ -409,6 +422,7 @@ void Ponder() {
   SearchRequest request = OwnMoveRequest();
   request.end = SearchEnd::TOLD;
   request.hear = HearWhilePondering;
+  PonderHitHeard = false;
   const SearchResult result = Search(request);
   bool hit = result.ponderHit;
   if (!hit && result.stop != StopReason::INPUT) hit = AwaitLines(JudgePonderLine, result.at) == HeardKind::PONDER_HIT;
@@ -441,7 +455,7 @@ LineVerdict JudgeAnalysisLine(std::string_view line, const SearchProgress& progr
 
 Heard HearInAnalysis(const SearchProgress& progress) {
   Heard heard;
-  heard.kind = HearLines(JudgeAnalysisLine, progress, true);
+  heard.kind = HearLines(JudgeAnalysisLine, progress, Listening::PROMPT);
   return heard;
 }
 
@@ -581,11 +595,10 @@ void ShowThinking(const ThinkingLine& line) {
 
 // Runs one command line: the first word picks the command.
 void RunCommand(std::string_view line) {
-  line = line.substr(0, line.find('\0'));  // a NUL ends the line, as it ends a C string
+  line = CommandText(line);
   std::string_view rest = line;
   const std::string_view word = TakeWord(rest);
   if (word.empty()) return;  // an empty line, or one of blanks only
-  while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
 
   switch (CommandOf(word)) {
     case CMD_PERFT: RunPerft();

@@ -163,6 +163,7 @@ int64_t HeldMoveMs(const SearchRequest& request, const SearchResult& result) {
 // the wait.
 void HoldMove(const SearchRequest& request, const SearchProgress& at, int64_t startMs, int64_t untilMs) {
   SearchProgress progress = at;
+  progress.held = true;
   for (int64_t now = ProcessClockMs(); now < untilMs && !InputEnded(); now = ProcessClockMs()) {
     progress.elapsedMs = now - startMs;
     if (request.hear(progress).kind == HeardKind::STOP) return;
@@ -274,21 +275,27 @@ void ResizeTable(int megabytes, const char* option, bool sayRounding) {
   }
 }
 
+std::string_view CommandText(std::string_view line) {
+  line = line.substr(0, line.find('\0'));
+  while (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  return line;
+}
+
 std::string_view NextCommandLine() {
   for (;;) {
     InputLine line;
     if (!TakeLine(line)) std::exit(0);
-    if (!line.refused) return line.text;
+    if (!line.refused) return CommandText(line.text);
     PrintComment("line refused: longer than %zu bytes", INPUT_BUFFER_SIZE - 1);
   }
 }
 
-HeardKind HearLines(LineJudge judge, const SearchProgress& progress, bool untilTold) {
+HeardKind HearLines(LineJudge judge, const SearchProgress& progress, Listening listening) {
   TakeInReady();
   InputLine line;
   while (NextUnseenLine(line)) {
     if (line.refused) continue;  // it waits for the command loop, which says so
-    switch (judge(line.text, progress)) {
+    switch (judge(CommandText(line.text), progress)) {
       case LineVerdict::WAITS:
         break;
       case LineVerdict::ANSWERED:
@@ -296,18 +303,21 @@ HeardKind HearLines(LineJudge judge, const SearchProgress& progress, bool untilT
         break;
       case LineVerdict::STOPS:
         return HeardKind::STOP;
+      case LineVerdict::INTERRUPTS:
+        DropLastSeen();
+        return HeardKind::STOP;
       case LineVerdict::PONDER_HIT:
         DropLastSeen();
         return HeardKind::PONDER_HIT;
     }
   }
-  if (InputEnded() && (untilTold || !LineWaiting())) return HeardKind::STOP;
-  return InputStuck() ? HeardKind::STOP : HeardKind::NOTHING;
+  if (listening == Listening::IN_TURN) return HeardKind::NOTHING;
+  return InputEnded() || InputStuck() ? HeardKind::STOP : HeardKind::NOTHING;
 }
 
 HeardKind AwaitLines(LineJudge judge, const SearchProgress& progress) {
   for (;;) {
-    const HeardKind heard = HearLines(judge, progress, true);
+    const HeardKind heard = HearLines(judge, progress, Listening::PROMPT);
     if (heard != HeardKind::NOTHING) return heard;
     WaitForMoreInput();
   }

@@ -90,9 +90,14 @@ MoveTime ClockMoveTime();
 // table smaller than asked says its size too.
 void ResizeTable(int megabytes, const char* option, bool sayRounding);
 
-// The next command line, waiting for it. A line over the protocol's limit is
-// refused with a message and the next one read; the end of input ends the
-// process.
+// The text of a command line as every reader takes it, the command loop and
+// a running search's judge alike: up to its first NUL (which ends a line as
+// it ends a C string), without its line end.
+std::string_view CommandText(std::string_view line);
+
+// The next command line (its CommandText), waiting for it. A line over the
+// protocol's limit is refused with a message and the next one read; the end
+// of input ends the process.
 std::string_view NextCommandLine();
 
 // What a line means to the running search, as the protocol in use judges it.
@@ -100,16 +105,28 @@ enum class LineVerdict : uint8_t {
   WAITS,       // nothing for this search: it waits for the command loop, and lines behind it are still looked at
   ANSWERED,    // the protocol has answered it at once: it leaves the input
   STOPS,       // the search must end now; the line waits for the command loop
+  INTERRUPTS,  // the line exists to end this search ("?", "stop"): it ends it and leaves the input
   PONDER_HIT,  // the pondered reply: it leaves the input, and the search becomes the engine's own
 };
 using LineJudge = LineVerdict (*)(std::string_view line, const SearchProgress& progress);
+
+// How a search takes what its judge cannot: the end of input and a buffer full of waiting lines.
+enum class Listening : uint8_t {
+  // The xboard engine's own move: it is searched to its own limit whatever
+  // arrives, so that a script piped in at once prints what it prints line
+  // by line. The end of input waits for the move like any line, and a full
+  // buffer only stops the reading until the search ends.
+  IN_TURN,
+  // Analysis, pondering and UCI: the end of input ends the search at once,
+  // and so does a buffer full of waiting lines, since no line behind them
+  // could be heard.
+  PROMPT,
+};
 // Looks at the lines that have arrived since the search last looked, in
-// order, up to the first that stops it or brings the pondered reply. The end
-// of input is heard after the lines before it: it stops the search once no
-// line waits for the command loop, or at once when the search ends only when
-// told (`untilTold`), since nothing else could end it then. A buffer full of
-// waiting lines stops it too, since nothing behind them could be heard.
-HeardKind HearLines(LineJudge judge, const SearchProgress& progress, bool untilTold);
+// order, up to the first that stops it or brings the pondered reply; each
+// is judged as CommandText gives it. Then the end of input and a full
+// buffer, as `listening` says.
+HeardKind HearLines(LineJudge judge, const SearchProgress& progress, Listening listening);
 // After a search that ended on its own while the protocol still waits for a
 // stop or the reply: waits for input and judges each line the same way.
 HeardKind AwaitLines(LineJudge judge, const SearchProgress& progress);

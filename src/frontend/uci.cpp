@@ -250,34 +250,38 @@ GoCommand ReadGo(std::string_view rest) {
 }
 
 // The "go" being searched, for its listening, and whether another "go" has
-// come during it: the lines behind that one belong to its search.
+// come during it (and waits for it to end).
 GoCommand Going;
 bool GoQueued = false;
 
-// A line that reaches a running search: "isready" is answered at once,
-// "stop" and "quit" stop it, "ponderhit" makes a pondering search the
-// engine's own; an empty line or an unknown word is dropped as the command
-// loop would drop it, and any other command waits for the search's end.
-// Behind a waiting "go" every line waits for its turn.
+// A line that reaches a running search. "isready" is answered and "quit"
+// stops the search at once, whatever waits before them; "stop" ends the
+// search and is spent, and "ponderhit" makes a pondering search the
+// engine's own, unless a "go" waits before them: they are that go's, and
+// wait with it. A "go" ends a search that only a stop could end (it would
+// wait for ever otherwise), and waits for any other. An empty line or an
+// unknown word is dropped as the command loop would drop it, and any other
+// command waits for the search's end.
 LineVerdict JudgeUciLine(std::string_view line, const SearchProgress&) {
-  const std::string_view word = TakeWord(line);
-  const UciCommand command = UciCommandOf(word);
-  if (GoQueued) return LineVerdict::WAITS;
-  switch (command) {
+  switch (UciCommandOf(TakeWord(line))) {
     case UCI_ISREADY:
       std::fputs("readyok\n", stdout);
       std::fflush(stdout);
       return LineVerdict::ANSWERED;
-    case UCI_STOP:
     case UCI_QUIT:
       return LineVerdict::STOPS;
+    case UCI_STOP:
+      return GoQueued ? LineVerdict::WAITS : LineVerdict::INTERRUPTS;
     case UCI_PONDERHIT:
+      if (GoQueued) return LineVerdict::WAITS;
       if (!Going.ponder) return LineVerdict::ANSWERED;
       Going.ponder = false;
+      Going.request.end = Going.ownEnd;
       return LineVerdict::PONDER_HIT;
     case UCI_NONE:
       return LineVerdict::ANSWERED;
     case UCI_GO:
+      if (Going.request.end == SearchEnd::TOLD) return LineVerdict::STOPS;
       GoQueued = true;
       return LineVerdict::WAITS;
     default:
@@ -287,7 +291,7 @@ LineVerdict JudgeUciLine(std::string_view line, const SearchProgress&) {
 
 Heard HearUci(const SearchProgress& progress) {
   Heard heard;
-  heard.kind = HearLines(JudgeUciLine, progress, Going.request.end == SearchEnd::TOLD);
+  heard.kind = HearLines(JudgeUciLine, progress, Listening::PROMPT);
   if (heard.kind == HeardKind::PONDER_HIT) {
     heard.end = Going.ownEnd;
     heard.time = Going.request.time;
@@ -406,7 +410,7 @@ void Go(std::string_view rest) {
 }  // namespace
 
 void RunUciCommand(std::string_view line) {
-  line = line.substr(0, line.find('\0'));
+  line = CommandText(line);
   std::string_view rest = line;
   switch (UciCommandOf(TakeWord(rest))) {
     case UCI_UCI: Identify(); break;

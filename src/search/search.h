@@ -38,6 +38,7 @@ struct SearchProgress {
   Move currentMove = NO_MOVE;
   int64_t elapsedMs = 0;     // since the search started
   uint32_t nodes = 0;        // NodeCount
+  bool held = false;         // the search is over and the front end holds its move (a strength level's time)
 };
 
 // One line of thinking output, as the search hands it to the front end.

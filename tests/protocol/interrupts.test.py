@@ -6,10 +6,12 @@ stands where the wrong behaviour takes for ever, and the tightest one, 0.15 s
 for a ponder hit whose budget is spent, where the answer takes a few
 milliseconds and the wrong one anything from 0.17 s to half a second.
 
-xboard: "quit" and the end of input end the process during the engine's own
-search (sd 99, no clock), analysis and pondering; a line of 70,000 bytes
-during analysis leaves the engine listening; "force" stops the engine's own
-search with no move.
+xboard: "quit" and the end of input end the process during analysis and
+pondering at once; during the engine's own search they wait for its move,
+and so does "force", while "?" moves at once even behind lines that wait; a
+search with no time limit at all (sd 99, no clock) ends within a minute of
+"quit" or the end of input, with its move; a line of 70,000 bytes during
+analysis leaves the engine listening.
 UCI: during "go infinite" and "go ponder", a line the search does not act on
 ("foo", "debug on", "uci", "position ...") lets "isready" and "stop" through;
 70,000 empty lines, and 9,000 "isready", are taken in without a stall; the
@@ -29,6 +31,7 @@ from engine_io import MOVE, THINKING, run_scenes, waiting_for_input  # noqa: E40
 
 GUARD_S = 60      # a line that must come, at the latest
 EXIT_S = 3        # the process ends after quit or the end of input (about at once)
+ORPHANED_S = 60   # an own search with no time limit ends this long after quit or the end of input
 AT_ONCE_S = 3     # an answer to a line sent during a search that never ends by itself
 HEADER = r"^depth score time nodes move$"
 XB_MOVE = r"^move %s$" % MOVE
@@ -40,18 +43,18 @@ def wait_for(engine, pattern, forbidden=None, timeout=GUARD_S):
     return engine.wait_for(pattern, timeout, forbidden)
 
 
-def expect_exit(engine, ending):
+def expect_exit(engine, ending, within=EXIT_S):
     """Ends the input (ending "eof") or sends ending, then the process must end
-    within EXIT_S with status 0."""
+    within `within` seconds with status 0."""
     if ending == "eof":
         engine.stdin.close()
     else:
         engine.send(ending)
     start = time.monotonic()
     try:
-        status = engine.proc.wait(timeout=EXIT_S)
+        status = engine.proc.wait(timeout=within)
     except subprocess.TimeoutExpired:
-        raise AssertionError("still running %g s after %s" % (EXIT_S, ending))
+        raise AssertionError("still running %g s after %s" % (within, ending))
     assert status == 0, "exit status %d after %s" % (status, ending)
     return time.monotonic() - start
 
@@ -62,6 +65,12 @@ def own_search(engine):
     engine.send("xboard", "new", "sd 99", "go")
     wait_for(engine, THINKING, forbidden=r"^move ")
     time.sleep(0.5)
+
+
+def clocked_own_search(engine):
+    """The engine's own search with a budget of 2 s (level 0 10 0, time 20000)."""
+    engine.send("xboard", "new", "level 0 10 0", "time 20000", "go")
+    wait_for(engine, THINKING, forbidden=r"^move ")
 
 
 def analysis(engine):
@@ -86,6 +95,27 @@ def xboard_ending(search, ending):
     return scene
 
 
+def own_search_ending(search, ending, within):
+    """quit or the end of input wait for the engine's own move: it is printed
+    (within `within` seconds), then the process ends."""
+    def scene(engine):
+        search(engine)
+        start = time.monotonic()
+        if ending == "eof":
+            engine.stdin.close()
+        else:
+            engine.send(ending)
+        wait_for(engine, XB_MOVE, timeout=within)
+        took = time.monotonic() - start
+        try:
+            status = engine.proc.wait(timeout=EXIT_S)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("still running %g s after the move" % EXIT_S)
+        assert status == 0, "exit status %d after %s" % (status, ending)
+        return "move after %.2f s, then the end" % took
+    return scene
+
+
 def long_line_in_analysis(engine):
     analysis(engine)
     engine.send("x" * 69999, "ping 1")  # 70,000 bytes with the line end
@@ -94,17 +124,26 @@ def long_line_in_analysis(engine):
 
 
 def force_in_own_search(engine):
-    own_search(engine)
+    """force waits for the move, which is played; the pong comes after it."""
+    clocked_own_search(engine)
     engine.send("force", "ping 1")
-    wait_for(engine, r"^pong 1$", forbidden=r"^move ", timeout=AT_ONCE_S)
-    # The search is over: the engine sleeps waiting for input, and plays nothing.
-    deadline = time.monotonic() + AT_ONCE_S
-    while not waiting_for_input(engine.proc.pid):
-        assert time.monotonic() < deadline, "still busy %g s after force" % AT_ONCE_S
-        time.sleep(0.01)
-    time.sleep(0.3)
-    engine.send("ping 2")
+    wait_for(engine, XB_MOVE, forbidden=r"^pong")
+    wait_for(engine, r"^pong 1$", forbidden=r"^move ")
+    engine.send("usermove e7e5", "ping 2")
     wait_for(engine, r"^pong 2$", forbidden=r"^move ")
+
+
+def move_now_behind(lines):
+    """'?' moves at once even when lines that wait stand before it; they run
+    after the move, in their order. The budget is 10 s."""
+    def scene(engine):
+        engine.send("xboard", "new", "level 0 10 0", "time 100000", "go")
+        wait_for(engine, THINKING, forbidden=r"^move ")
+        engine.send(*lines, "?")
+        wait_for(engine, XB_MOVE, forbidden=r"^pong", timeout=AT_ONCE_S)
+        engine.send("ping 9")
+        wait_for(engine, r"^pong 9$", forbidden=r"^move ")
+    return scene
 
 
 def xboard_ponder_hit_st(engine):
@@ -192,14 +231,17 @@ def uci_ponder_hit(clock, pondered, low, high):
 
 
 SCENES = [
-    ("xboard quit in own search", xboard_ending(own_search, "quit")),
-    ("xboard end of input in own search", xboard_ending(own_search, "eof")),
+    ("xboard quit in own search", own_search_ending(clocked_own_search, "quit", GUARD_S)),
+    ("xboard end of input in own search", own_search_ending(clocked_own_search, "eof", GUARD_S)),
+    ("xboard quit in own search with no time limit", own_search_ending(own_search, "quit", ORPHANED_S + GUARD_S)),
     ("xboard quit in analysis", xboard_ending(analysis, "quit")),
     ("xboard end of input in analysis", xboard_ending(analysis, "eof")),
     ("xboard quit in pondering", xboard_ending(pondering, "quit")),
     ("xboard end of input in pondering", xboard_ending(pondering, "eof")),
     ("xboard 70,000-byte line in analysis", long_line_in_analysis),
     ("xboard force in own search", force_in_own_search),
+    ("xboard ? behind post", move_now_behind(["post"])),
+    ("xboard ? behind ping, time and hard", move_now_behind(["ping 3", "time 100000", "hard"])),
     ("xboard ponder hit with st 1", xboard_ponder_hit_st),
 ] + [
     ("uci %s during go %s" % (line, go), answered_during("go " + go, line))

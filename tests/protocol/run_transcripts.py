@@ -5,10 +5,21 @@
 
 PATH is a transcript file or a directory of *.transcript files. Each
 transcript holds one or more runs separated by a line "---". A run starts the
-engine in a fresh temporary working directory, writes all its input lines to
-the engine's standard input, closes it once the engine waits for more (the
-end of input ends a search), waits for the engine to end, then checks what
+engine in a fresh temporary working directory, writes its input lines to
+the engine's standard input, waits for the engine to end, then checks what
 it printed and its exit status.
+
+How the input arrives: a UCI run (its first input line is "uci") is written
+at once and closed once the engine waits for more, as a GUI waits for the
+engine's answers. An xboard or console run is given its input both ways a
+user may give it, and each must pass the checks: piped in at once and closed
+at its end, and line by line (each line written once the engine waits for
+the next, as a person types). Both ways must print the same, but for the
+time column of the thinking lines, unless the run says "clocked" (a search
+ends on the clock, so how far it gets depends on the machine). A run that
+ponders or analyses ("hard", "analyze") thinks while it waits, so it is
+only piped in, and so is one that moves now ("?"), which means something
+only while the engine thinks.
 
 Lines of a transcript (the first word says what a line is; the text is
 everything after the first blank, trailing blanks included):
@@ -36,8 +47,10 @@ everything after the first blank, trailing blanks included):
     timeout SECONDS the run's time limit (default 120): a guard against a
                     hung engine, never a speed check
     eof             close the input as soon as it is written, while the
-                    engine may still be searching (by default it stays open
-                    until the engine waits for more)
+                    engine may still be searching (a UCI run's stays open
+                    until the engine waits for more); only piped in
+    clocked         a search of the run ends on the clock: the two ways of
+                    giving the input need only each pass the checks
     raw             do not check and skip the start-up banner
     ---             end of this run, start of the next
     @x64 LINE       LINE applies to engine-x64 only (@x86 likewise)
@@ -64,9 +77,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from engine_io import MOVE, THINKING, run_script  # noqa: E402
+from engine_io import MOVE, THINKING, run_script, waiting_for_input  # noqa: E402
 
 BANNER_NAME = "Brenvar 0174 QX"
 
@@ -106,7 +121,7 @@ def parse(path, arch):
                 runs.append([])
                 continue
             known = (">", ">|", ">*", "=", "=|", "~", "~*", "...", "...~", "!", "!~", "end", "$", "file", "fifo", "timeout", "eof",
-                     "raw")
+                     "raw", "clocked")
             if word not in known:
                 raise TranscriptError(f"{path}:{number}: unknown directive {word!r}")
             if word in ("~", "~*", "...~", "!~"):
@@ -148,12 +163,107 @@ def show(lines, at):
     return "\n".join(out)
 
 
+def input_lines(data):
+    """The input cut into lines, each with its line end (a last piece without one too)."""
+    return [piece for piece in re.split(rb"(?<=\n)", data) if piece]
+
+
+def run_line_by_line(engine, data, cwd, timeout):
+    """Runs the engine writing one line at a time, each once the engine waits
+    for the next (or has ended), then closes the input. (stdout, stderr,
+    status), or TimeoutExpired with the output so far."""
+    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+    out, err = [], []
+    readers = [threading.Thread(target=lambda s=s, b=b: b.append(s.read()), daemon=True)
+               for s, b in ((proc.stdout, out), (proc.stderr, err))]
+    for reader in readers:
+        reader.start()
+    deadline = time.monotonic() + timeout
+
+    def wait_until_idle():
+        idle = 0
+        while proc.poll() is None and idle < 3:
+            if time.monotonic() > deadline:
+                return False
+            idle = idle + 1 if waiting_for_input(proc.pid) else 0
+            time.sleep(0.002)
+        return True
+
+    finished = True
+    for piece in input_lines(data):
+        finished = wait_until_idle()
+        if not finished or proc.poll() is not None:
+            break
+        try:
+            proc.stdin.write(piece)
+            proc.stdin.flush()
+        except OSError:
+            break
+    if finished:
+        finished = wait_until_idle()
+    try:
+        proc.stdin.close()
+    except OSError:
+        pass
+    try:
+        proc.wait(timeout=max(0.0, deadline - time.monotonic()) if finished else 0)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        for reader in readers:
+            reader.join()
+        raise subprocess.TimeoutExpired([engine], timeout, output=b"".join(out))
+    for reader in readers:
+        reader.join()
+    return b"".join(out), b"".join(err), proc.returncode
+
+
+def without_times(lines):
+    """The output with the times blanked: the time column of each thinking
+    line, and the self-test's seconds."""
+    thinking = re.compile(r"^(-?\d+ -?\d+ )\d+( \d+ .*)$")
+    seconds = re.compile(r"^time: [\d.]+ $")
+    return [seconds.sub("time: *", thinking.sub(r"\1*\2", line)) for line in lines]
+
+
+def arrivals(run):
+    """How the run's input is given: "piped" (written at once, closed at its
+    end), "typed" (line by line), "waited" (written at once, closed once the
+    engine waits for more)."""
+    inputs = [text for _, word, text in run if word == ">"]
+    words = {word for _, word, _ in run}
+    if inputs and inputs[0].split()[:1] == ["uci"]:
+        return ["piped"] if "eof" in words else ["waited"]
+    if "eof" in words or "fifo" in words or any(text.split()[:1] in (["hard"], ["analyze"], ["?"]) for text in inputs):
+        return ["piped"]
+    return ["piped", "typed"]
+
+
 def check_run(engine, path, run):
-    """Runs the engine for one run; returns a failure text or None."""
+    """Runs the engine for one run in each way its input arrives; returns a
+    failure text or None."""
+    outputs = []
+    for arrival in arrivals(run):
+        failure, lines = check_arrival(engine, path, run, arrival)
+        if failure:
+            return f"input {arrival}: {failure}"
+        outputs.append((arrival, lines))
+    if len(outputs) == 2 and not any(word == "clocked" for _, word, _ in run):
+        (first, a), (second, b) = outputs
+        a, b = without_times(a), without_times(b)
+        for i in range(max(len(a), len(b))):
+            if i >= len(a) or i >= len(b) or a[i] != b[i]:
+                return (f"line {run[0][0]}: input {first} and {second} print differently from output line {i + 1}\n"
+                        f"  {first}:\n" + show(a, min(i, len(a) - 1)) + f"\n  {second}:\n" + show(b, min(i, len(b) - 1)))
+    return None
+
+
+def check_arrival(engine, path, run, arrival):
+    """Runs the engine for one run, its input given as `arrival` says;
+    returns (a failure text or None, the output lines)."""
     status = 0
     timeout = 120.0
     raw = False
-    at_once = False
     base = os.path.dirname(os.path.abspath(path))
     with tempfile.TemporaryDirectory(prefix="brenvar-transcript-") as work:
         for number, word, text in run:
@@ -168,39 +278,41 @@ def check_run(engine, path, run):
                 timeout = float(text)
             elif word == "raw":
                 raw = True
-            elif word == "eof":
-                at_once = True
         try:
-            done = run_script([engine], run_input(run), cwd=work, timeout=timeout, close_at_once=at_once)
-            stdout, stderr, returncode = done.stdout, done.stderr, done.returncode
+            if arrival == "typed":
+                stdout, stderr, returncode = run_line_by_line(engine, run_input(run), work, timeout)
+            else:
+                done = run_script([engine], run_input(run), cwd=work, timeout=timeout,
+                                  close_at_once=arrival == "piped")
+                stdout, stderr, returncode = done.stdout, done.stderr, done.returncode
         except subprocess.TimeoutExpired as e:
             lines = output_lines(e.stdout or b"")
-            return f"engine still running after {timeout:g} s\n" + show(lines, len(lines) - 1)
+            return f"engine still running after {timeout:g} s\n" + show(lines, len(lines) - 1), lines
 
     lines = output_lines(stdout)
     first = run[0][0]
     if stderr:
-        return f"line {first}: engine wrote to standard error:\n    {stderr.decode('latin-1')!r}"
+        return f"line {first}: engine wrote to standard error:\n    {stderr.decode('latin-1')!r}", lines
     cursor = 0
     if not raw:
         banner_ok = (len(lines) >= 4 and lines[0] == "" and lines[1].startswith(BANNER_NAME + " ")
                      and len(lines[1]) > len(BANNER_NAME) + 1 and lines[2].strip() != "" and lines[3] == "")
         if not banner_ok:
-            return f"line {first}: output does not open with the banner\n" + show(lines, 0)
+            return f"line {first}: output does not open with the banner\n" + show(lines, 0), lines
         cursor = 4
 
     for number, word, text in run:
         where = f"line {number}: {word} {text!r}"
         if word in ("=", "=|", "~"):
             if cursor >= len(lines):
-                return f"{where}: output ended\n" + show(lines, len(lines) - 1)
+                return f"{where}: output ended\n" + show(lines, len(lines) - 1), lines
             line = lines[cursor]
             if word == "~":
                 ok = re.fullmatch(text, line) is not None
             else:
                 ok = line == (unescape(text) if word == "=|" else text)
             if not ok:
-                return f"{where}: got {line!r}\n" + show(lines, cursor)
+                return f"{where}: got {line!r}\n" + show(lines, cursor), lines
             cursor += 1
         elif word == "~*":
             while cursor < len(lines) and re.fullmatch(text, lines[cursor]):
@@ -210,18 +322,18 @@ def check_run(engine, path, run):
             while cursor < len(lines) and not (text in lines[cursor] if word == "..." else re.search(text, lines[cursor])):
                 cursor += 1
             if cursor >= len(lines):
-                return f"{where}: not found after output line {start}\n" + show(lines, start)
+                return f"{where}: not found after output line {start}\n" + show(lines, start), lines
             cursor += 1
         elif word in ("!", "!~"):
             for i, line in enumerate(lines):
                 if (text in line) if word == "!" else re.search(text, line):
-                    return f"{where}: found\n" + show(lines, i)
+                    return f"{where}: found\n" + show(lines, i), lines
         elif word == "end":
             if cursor != len(lines):
-                return f"{where}: more output follows\n" + show(lines, cursor)
+                return f"{where}: more output follows\n" + show(lines, cursor), lines
     if returncode != status:
-        return f"line {first}: exit status {returncode}, expected {status}\n" + show(lines, len(lines) - 1)
-    return None
+        return f"line {first}: exit status {returncode}, expected {status}\n" + show(lines, len(lines) - 1), lines
+    return None, lines
 
 
 def transcripts(paths):
