@@ -2,7 +2,7 @@
 # Installs the Debian packages a task needs, when they are missing.
 #
 #   tools/setup.sh build|test|bench|web
-#   tools/setup.sh npm DIR
+#   tools/setup.sh npm DIR [web]
 #   tools/setup.sh web DIR
 #
 # The package names come from tools/packages/<task>.txt, one a line ("#"
@@ -11,7 +11,8 @@
 #
 # "npm" installs the npm packages of tools/packages/npm.txt under
 # DIR/node_modules (Node.js itself from the Debian packages of node.txt when
-# node or npm is missing); the tests that need them call it.
+# node or npm is missing); the tests that need them call it. "npm DIR web"
+# installs those of tools/packages/npm-web.txt instead (bench/web_speed.py).
 #
 # "web" installs only what the WebAssembly build and its page need: the
 # Debian packages of web.txt, Node.js as "npm" does, and, with DIR, the
@@ -35,7 +36,9 @@ install_node() {
 if [[ "$task" == npm ]]; then
   dir="${2:?usage: $0 npm DIR}"
   install_node
-  mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages/npm.txt")
+  list="$here/packages/npm.txt"
+  [[ "${3:-}" == web ]] && list="$here/packages/npm-web.txt"
+  mapfile -t packages < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")
   mkdir -p "$dir"
   # Without the registry npm would retry for minutes; fail soon instead.
   exec npm install --prefix "$dir" --no-audit --no-fund --no-save --fetch-retries=1 --fetch-timeout=30000 "${packages[@]}"

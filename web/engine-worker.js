@@ -52,11 +52,17 @@ function startEngine(script, attach) {
     onExit: function(status) { post({exit: status}); },
     preRun: [function() { attach(self.Module.brenvarInput); }],
   };
+  // The program's end leaves by a throw of emscripten's ExitStatus (after
+  // onExit has told the page): that one is no error.
+  const ended = function(error) { return error && (error.name === 'ExitStatus' || error === 'unwind'); };
   self.onerror = function(message, source, line, column, error) {
-    post({error: String(error && error.stack ? error.stack : message)});
+    if (!ended(error)) post({error: String(error && error.stack ? error.stack : message)});
     return true;
   };
-  self.onunhandledrejection = function(e) { post({error: String(e.reason && e.reason.stack ? e.reason.stack : e.reason)}); };
+  self.onunhandledrejection = function(e) {
+    if (!ended(e.reason)) post({error: String(e.reason && e.reason.stack ? e.reason.stack : e.reason)});
+    e.preventDefault();
+  };
   try {
     importScripts(script);
   } catch (error) {

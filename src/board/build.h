@@ -26,6 +26,10 @@
 //   through JavaScript in the WebAssembly build (src/web/), which CMake
 //   compiles in place of frontend/input_device.cpp. Its output lines go to
 //   JavaScript too, and it reads no file but those the page gives it.
+// - HEAR_IN_CAPTURE_SEARCH (search/nodes.h): the WebAssembly build hears its
+//   input at alpha-beta nodes only; a capture-search node that is due to
+//   hear leaves it to the next alpha-beta node. The limits and the clock
+//   are checked alike.
 // All but the first change the speed only, or nothing at all, never a result.
 #pragma once
 

@@ -175,13 +175,10 @@ bool EmergencyDue(const SearchState& s, int64_t now) {
   return s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs && !sure;
 }
 
-}  // namespace
-
-// Kept out of line so that the search's nodes carry only the counter test.
-// Input is looked at once a millisecond at most: what the front end does to
-// look is a system call, the clock reading is not. The next poll comes after
-// the usual interval, or exactly at the node limit when that is nearer.
-void CheckStop(SearchState& s) {
+// The part of a poll without the input: the node limit and the clock. The
+// next poll comes after the usual interval, or exactly at the node limit
+// when that is nearer. Returns the clock's reading.
+int64_t CheckLimits(SearchState& s) {
   s.pollLeft = STOP_POLL_INTERVAL;
   if (s.limits.nodeLimit != 0) {
     if (NodeCount >= s.limits.nodeLimit) {
@@ -190,12 +187,25 @@ void CheckStop(SearchState& s) {
     }
     s.pollLeft = std::min<uint32_t>(STOP_POLL_INTERVAL, s.limits.nodeLimit - NodeCount);
   }
-  int64_t now = ProcessClockMs();
+  const int64_t now = ProcessClockMs();
   if (EmergencyDue(s, now)) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
-  if (s.hear == nullptr || now == s.listenedAtMs) return;
+  return now;
+}
+
+// Input is looked at once a millisecond at most: what the front end does to
+// look is a system call, the clock reading is not.
+bool HearingDue(const SearchState& s, int64_t now) { return s.hear != nullptr && now != s.listenedAtMs; }
+
+}  // namespace
+
+// Kept out of line so that the search's nodes carry only the counter test.
+void CheckStop(SearchState& s) {
+  const int64_t now = CheckLimits(s);
+  s.hearDue = false;
+  if (!HearingDue(s, now)) return;
   s.listenedAtMs = now;
   s.progress.elapsedMs = now - s.startMs;
   s.progress.nodes = NodeCount;
@@ -211,4 +221,8 @@ void CheckStop(SearchState& s) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
+}
+
+void CheckStopUnheard(SearchState& s) {
+  if (HearingDue(s, CheckLimits(s))) s.hearDue = true;
 }

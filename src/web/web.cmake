@@ -30,11 +30,11 @@ list(APPEND BRENVAR_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/frontend/main.cpp ${CMAK
 # own), and so the objects are compiled for them.
 add_library(brenvar_web_objects OBJECT ${BRENVAR_WEB_SOURCES})
 target_include_directories(brenvar_web_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(brenvar_web_objects PRIVATE ${BRENVAR_WARNINGS} -O3 -fexceptions)
+target_compile_options(brenvar_web_objects PRIVATE ${BRENVAR_WARNINGS} -O3 -flto -fexceptions)
 
 set(BRENVAR_WEB_JS ${CMAKE_SOURCE_DIR}/src/web/input.js)
 set(BRENVAR_WEB_LINK
-  -O3 -fexceptions
+  -O3 -flto -fexceptions
   --js-library=${BRENVAR_WEB_JS}
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s INITIAL_MEMORY=67108864"
@@ -50,10 +50,15 @@ function(brenvar_web_program target dir name)
 endfunction()
 
 # Asyncify suspends the program inside brenvar_input_wait, the one import
-# that waits.
+# that waits, and instruments every function that may be on the stack then.
+# The clock never suspends (its library code makes an indirect call, which
+# Asyncify would otherwise take for one that may): so the capture search,
+# which reads the clock but does not hear the input (HEAR_IN_CAPTURE_SEARCH,
+# search/nodes.h), stays as it is, and fast.
 set(BRENVAR_ASYNCIFY
   "SHELL:-s ASYNCIFY=1"
   "SHELL:-s ASYNCIFY_IMPORTS=['brenvar_input_wait']"
+  "SHELL:-s ASYNCIFY_REMOVE=['std::__2::chrono::*']"
   "SHELL:-s ASYNCIFY_STACK_SIZE=65536")
 
 brenvar_web_program(brenvar-web web brenvar
