@@ -24,7 +24,7 @@ while (($#)); do
     --no-isolation) server_args+=(--no-isolation) ;;
     --port) port="${2:?--port needs a number}"; shift ;;
     --build-only) serve=0 ;;
-    -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "web.sh: unknown option $1" >&2; exit 2 ;;
     *) build="$1" ;;
   esac

@@ -46,17 +46,6 @@ export function whiteScoreText(info, sideToMove) {
   return cp > 0 ? `+${text}` : cp < 0 ? `-${text}` : text;
 }
 
-// A numeric key that orders scores from White's side (mates beyond any
-// centipawn score), for the tests and for sorting.
-export function whiteScoreValue(info, sideToMove) {
-  const sign = sideToMove === 'w' ? 1 : -1;
-  if (info.mate !== undefined) {
-    if (info.mate === 0) return -sign * 100000;
-    return sign * Math.sign(info.mate) * (100000 - Math.abs(info.mate));
-  }
-  return sign * info.cp;
-}
-
 // A move of the UCI grammar ("e7e8q") as chess.js's move object argument.
 export function uciToMove(uci) {
   const move = { from: uci.slice(0, 2), to: uci.slice(2, 4) };

@@ -1,11 +1,12 @@
 #!/bin/bash
 # The engine's web page in a real browser: builds the WebAssembly engine and
-# the page into BUILD_DIR-web (tools/web.sh --build-only), serves it from
-# 127.0.0.1 twice, with the cross-origin isolation headers and without, and
-# runs tests/web/page_check.mjs against each in Debian's headless Chromium
-# (playwright-core from web/package-lock.json): a game by clicks with every
-# engine move checked, the rules' game ends, bad FENs, analysis and its
-# stop, an engine failure and its restart, and "bench" against the
+# the page into BUILD_DIR-web (tools/web.sh --build-only), checks the page's
+# text forms in Node.js (tests/web/notation_check.mjs), then serves the page
+# from 127.0.0.1 twice, with the cross-origin isolation headers and without,
+# and runs tests/web/page_check.mjs against each in Debian's headless
+# Chromium (playwright-core from web/package-lock.json): games by clicks
+# with every engine move checked, the rules' game ends, bad FENs, analysis
+# and its stop, an engine failure and its restart, and "bench" against the
 # signature. The screenshots of the analysis stay in BUILD_DIR/web-artefacts.
 #   bash tests/stages/50-browser.sh BUILD_DIR
 set -euo pipefail
@@ -26,6 +27,7 @@ if [[ ! -x "$chromium" ]]; then
 fi
 mkdir -p "$web"
 "$root/tools/web.sh" --build-only "$web" > "$web/web-build.log" 2>&1 || { tail -n 40 "$web/web-build.log"; exit 1; }
+node "$root/tests/web/notation_check.mjs" "$web/web" || exit 1
 signature="$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/tests/search/signature.txt" | tail -n 1)"
 mkdir -p "$artefacts"
 
