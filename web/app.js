@@ -4,7 +4,7 @@
 import { Chessground } from './vendor/chessground/chessground.js';
 import { Chess } from './vendor/chess.js/chess.js';
 import { Engine } from './engine.js';
-import { checkFen, parseInfo, pvToSan, uciToMove, whiteScoreText } from './notation.js';
+import { checkFen, looksLikePgn, parseInfo, pvToSan, readPgn, uciToMove, whiteScoreText } from './notation.js';
 
 const START_FEN = new Chess().fen();
 // The smallest table the page asks for; below it the engine is not worth
@@ -694,16 +694,29 @@ function takeBack() {
   afterPositionChange();
 }
 
-function loadFen() {
-  const verdict = checkFen($('fen-input').value);
+// A pasted FEN sets up a position; a pasted PGN a game, shown at its end.
+// Either is read whole before anything changes, and refused in words.
+function loadText() {
+  const text = $('fen-input').value;
+  const game = looksLikePgn(text);
+  const verdict = game ? readPgn(text) : checkFen(text);
   if (verdict.error) {
     const reason = verdict.error.replace(/\.$/, '');
-    state.fenMessage = { text: `Not a position that can be set up: ${reason}. The board is unchanged.`, error: true };
+    const what = game ? 'Not a game that can be read' : 'Not a position that can be set up';
+    state.fenMessage = { text: `${what}: ${reason}. The board is unchanged.`, error: true };
     render();
     return;
   }
-  resetGame(verdict.fen);
-  state.fenMessage = { text: 'Position set up.', error: false };
+  if (game) {
+    resetGame(verdict.startFen);
+    state.moves = verdict.moves;
+    state.ply = state.moves.length;
+    state.clock = newClock();
+    state.fenMessage = { text: `Game read: ${state.moves.length} moves.`, error: false };
+  } else {
+    resetGame(verdict.fen);
+    state.fenMessage = { text: 'Position set up.', error: false };
+  }
   afterPositionChange();
 }
 
@@ -796,8 +809,13 @@ function init() {
   $('analyse').onclick = startAnalysis;
   $('stop').onclick = stopAnalysis;
   $('multipv').onchange = () => { if (state.analysing) runAnalysis(); };
-  $('load-fen').onclick = loadFen;
-  $('fen-input').addEventListener('keydown', (e) => { if (e.key === 'Enter') loadFen(); });
+  $('load-fen').onclick = loadText;
+  $('fen-input').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && !e.shiftKey) {
+      e.preventDefault();
+      loadText();
+    }
+  });
   $('copy-fen').onclick = (e) => copyText($('fen').value, e.target);
   $('copy-pgn').onclick = (e) => copyText($('pgn').value, e.target);
   $('restart').onclick = restartEngine;

@@ -1,6 +1,6 @@
 // The text forms the page reads and shows: the engine's info lines, scores
-// from White's side, principal variations in SAN, and the FEN check that
-// refuses a position before anything of the page changes.
+// from White's side, principal variations in SAN, and the FEN and PGN
+// readers that refuse a bad text before anything of the page changes.
 import { Chess, validateFen } from './vendor/chess.js/chess.js';
 
 // Fields of one UCI "info" line that the page shows; null when the line
@@ -115,4 +115,29 @@ export function checkFen(text) {
     }
   }
   return { fen: board.fen() };
+}
+
+// A pasted PGN read as a game: { startFen, moves: [{ uci, san, from, to }] }
+// or { error }. A FEN header is checked as a pasted FEN is.
+export function readPgn(text) {
+  const board = new Chess();
+  try {
+    board.loadPgn(text);
+  } catch (e) {
+    return { error: String(e.message || e) };
+  }
+  const headers = board.getHeaders();
+  let startFen = new Chess().fen();
+  if (headers.FEN) {
+    const verdict = checkFen(headers.FEN);
+    if (verdict.error) return { error: `its FEN header: ${verdict.error}` };
+    startFen = verdict.fen;
+  }
+  const moves = board.history({ verbose: true }).map((m) => ({ uci: m.lan, san: m.san, from: m.from, to: m.to }));
+  return { startFen, moves };
+}
+
+// Whether a pasted text is meant as a game rather than a position.
+export function looksLikePgn(text) {
+  return /^\s*\[/.test(text) || /(^|\s)1\.\s*\S/.test(text);
 }

@@ -1,5 +1,6 @@
 // The page's text forms (web/notation.js) on tables of cases, in Node.js:
-// the info lines read, the score from White's side, the line in SAN.
+// the info lines read, the score from White's side, the line in SAN, the
+// FEN check and the PGN reader.
 //
 //   node tests/web/notation_check.mjs SITE_DIR
 //
@@ -9,7 +10,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const site = path.resolve(process.argv[2] || 'build-web/web');
-const { parseInfo, pvToSan, whiteScoreText } = await import(pathToFileURL(path.join(site, 'notation.js')).href);
+const { checkFen, looksLikePgn, parseInfo, pvToSan, readPgn, whiteScoreText } = await import(pathToFileURL(path.join(site, 'notation.js')).href);
 
 let failed = 0;
 function check(ok, what) {
@@ -60,6 +61,40 @@ console.log('lines in SAN');
 for (const [fen, pv, expected] of LINES) {
   const text = pvToSan(fen, pv.split(' '));
   check(text === expected, `${pv} from ${fen}: "${text}"`);
+}
+
+// A pasted text: the FEN it sets up or the words of its refusal.
+const FENS = [
+  ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -', { fen: 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1' }],
+  ['  4k3/8/8/8/8/8/8/4K2R   w K - 0 1 ', { fen: '4k3/8/8/8/8/8/8/4K2R w K - 0 1' }],
+  ['', { error: /empty/ }],
+  ['4k3/8/8/8/8/8/8/4K2R w Q - 0 1', { error: /castling right "Q" needs the king on e1 and a rook on a1/ }],
+  ['4k3/8/8/8/8/8/8/4K2R w k - 0 1', { error: /castling right "k" needs the king on e8 and a rook on h8/ }],
+  ['k7/8/8/8/8/8/8/K6Q w - - 0 1', { error: /the side not to move \(Black\) is in check/ }],
+  ['4k3/8/8/8/8/8/8/4K3 x - - 0 1', { error: /side-to-move/ }],
+];
+
+console.log('FENs');
+for (const [text, expected] of FENS) {
+  const verdict = checkFen(text);
+  const ok = expected.fen ? verdict.fen === expected.fen : verdict.error !== undefined && expected.error.test(verdict.error);
+  check(ok, `"${text}": ${JSON.stringify(verdict)}`);
+}
+
+// A pasted text read as a game or not, and the moves it holds.
+const PGNS = [
+  ['1. e4 e5 2. Nf3 *', true, 'e2e4 e7e5 g1f3'],
+  ['[Event "x"]\n\n1.d4 d5 2.c4 1-0', true, 'd2d4 d7d5 c2c4'],
+  ['[FEN "8/4P3/8/8/8/8/k7/4K3 w - - 0 1"]\n\n1. e8=N Kb2 *', true, 'e7e8n a2b2'],
+  ['1. e4 e5 2. Ke3 *', true, null],
+  ['rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', false, null],
+];
+
+console.log('PGNs');
+for (const [text, isGame, moves] of PGNS) {
+  const game = readPgn(text);
+  const ok = looksLikePgn(text) === isGame && (moves === null ? !isGame || game.error !== undefined : game.moves.map((m) => m.uci).join(' ') === moves);
+  check(ok, `${JSON.stringify(text)}: ${isGame ? (moves ? moves : 'refused') : 'not a game'}`);
 }
 
 console.log(failed === 0 ? 'notation: all checks passed' : `notation: ${failed} checks failed`);

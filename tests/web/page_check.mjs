@@ -17,7 +17,8 @@
 //    move and a check marked, no move after the end;
 //  - the FEN and the PGN copied to the clipboard;
 //  - the table size chosen from the device memory (a table of cases);
-//  - bad FENs get a message and leave the position as it was;
+//  - bad FENs and PGNs get a message and leave the game as it was; a PGN
+//    is read as a game;
 //  - analysis with several lines (score from White's side, SAN lines that
 //    are legal), following a move on the board, then stopped (its bestmove
 //    arrives); a screenshot of it is kept;
@@ -340,6 +341,8 @@ const BAD_FENS = [
   { fen: 'k7/8/8/8/8/8/8/K6Q w - - 0 1', message: /not to move \(Black\) is in check/ },
   { fen: '4k3/8/8/8/8/8/8/4K3 w K - 0 1', message: /castling right "K"/ },
   { fen: 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1', message: /en-passant|pawn on e5/ },
+  { fen: '1. e4 e5 2. Ke3 *', message: /^Not a game that can be read: .*Ke3/ },
+  { fen: '[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n*', message: /^Not a game that can be read: .*king/ },
 ];
 
 async function badFens() {
@@ -358,6 +361,16 @@ async function badFens() {
     check(after.fen === before.fen && after.moves.join() === before.moves.join() && (await page.inputValue('#pgn')) === pgnBefore,
       `"${c.fen}": the position and the game are unchanged`);
   }
+  // A good PGN: the game, shown at its end, and its own PGN read back.
+  const game = '[Event "A game"]\n[SetUp "1"]\n[FEN "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"]\n\n3. Bb5 a6 4. Ba4 Nf6 5. O-O *';
+  await loadFen(game);
+  const judge = new Chess();
+  judge.loadPgn(game);
+  const read = await snapshot();
+  check(read.fen === judge.fen() && read.moves.join(' ') === 'f1b5 a7a6 b5a4 g8f6 e1g1', `a PGN from a position: ${read.moves.length} moves, at its end`);
+  const back = new Chess();
+  back.loadPgn(await page.inputValue('#pgn'));
+  check(back.fen() === judge.fen(), 'the page\'s PGN of it reads back to the same game');
 }
 
 function sanLineIsLegal(fen, text) {
