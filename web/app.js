@@ -330,6 +330,7 @@ function scheduleRenderLines() {
     linesScheduled = false;
     renderLines();
     renderArrows();
+    renderGauge();
   });
 }
 
@@ -363,6 +364,28 @@ function formatCount(n) {
   if (n >= 1e6) return `${(n / 1e6).toFixed(1)} M`;
   if (n >= 1e3) return `${(n / 1e3).toFixed(0)} k`;
   return String(n);
+}
+
+// White's share of the game from the best line's score, for the gauge:
+// a logistic curve of the centipawns (about 60% at +0.50, 84% at +2.00), a
+// mate all of it.
+function whiteShare(line) {
+  const sign = line.turn === 'w' ? 1 : -1;
+  if (line.info.mate !== undefined) {
+    if (line.info.mate === 0) return sign > 0 ? 0 : 100;
+    return sign * line.info.mate > 0 ? 100 : 0;
+  }
+  const cp = sign * line.info.cp;
+  return 100 / (1 + Math.exp(-0.00368208 * cp));
+}
+
+function renderGauge() {
+  const gauge = $('gauge');
+  const line = state.lines[0];
+  const shown = Boolean(line) && line.fen === chessAt(state.ply).fen();
+  gauge.classList.toggle('shown', shown);
+  gauge.classList.toggle('flipped', state.orientation === 'black');
+  $('gauge-white').style.height = shown ? `${whiteShare(line).toFixed(1)}%` : '50%';
 }
 
 // The best line's first move as an arrow, the other lines' fainter.
@@ -408,6 +431,7 @@ function render() {
   renderMoves();
   renderLines();
   renderArrows();
+  renderGauge();
   $('fen').value = chess.fen();
   $('pgn').value = pgn();
   $('fen-message').textContent = state.fenMessage.text;

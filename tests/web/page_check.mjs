@@ -438,6 +438,8 @@ async function analysis() {
   await waitFor(() => { const s = window.brenvarPage.snapshot(); return s.lines.length === 1 && s.lines[0].depth >= 4 && s.lines[0].fen === s.fen; }, null, GUARD.analysis);
   const score = await page.textContent('#lines li .score');
   check(score === 'M1', `White mates in one with Black to move: "${score}"`);
+  const gauge = await page.$eval('#gauge-white', (e) => e.style.height);
+  check(await page.locator('#gauge.shown').count() === 1 && parseFloat(gauge) === 100, `the gauge gives White all of it: ${gauge}`);
   await page.click('#stop');
   await waitFor(() => !window.brenvarPage.snapshot().analysing, null, GUARD.analysis);
 }
