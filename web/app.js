@@ -225,7 +225,7 @@ function setOption(name, value) {
 }
 
 function engineMove() {
-  if (state.thinking) return;
+  if (state.thinking || !state.engineReady) return;
   const gameId = state.gameId;
   const ply = state.moves.length;
   const level = state.strength !== 'full';
@@ -318,8 +318,16 @@ function runAnalysis() {
   render();
 }
 
+// Stops the analysis: the engine's bestmove ends it (onBestmove above);
+// with no search running (a finished game shown) it ends at once.
 function stopAnalysis() {
-  if (state.analysing) engine.stop();
+  if (!state.analysing) return;
+  if (engine && engine.job && engine.job.kind === 'search' && !engine.job.cancelled) {
+    engine.stop();
+  } else {
+    state.analysing = false;
+    render();
+  }
 }
 
 let linesScheduled = false;
@@ -366,9 +374,9 @@ function formatCount(n) {
   return String(n);
 }
 
-// White's share of the game from the best line's score, for the gauge:
-// a logistic curve of the centipawns (about 60% at +0.50, 84% at +2.00), a
-// mate all of it.
+// White's share of the game from the best line's score, for the gauge: a
+// logistic curve of the centipawns (55% at +0.50, 68% at +2.00, 86% at
+// +5.00), a mate all of it.
 function whiteShare(line) {
   const sign = line.turn === 'w' ? 1 : -1;
   if (line.info.mate !== undefined) {
