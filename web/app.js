@@ -286,7 +286,7 @@ function runAnalysis() {
   state.analysisFen = chess.fen();
   const end = rulesEnd(chess);
   if (end) {
-    state.analysisNote = `Nothing to analyse: ${end.text.toLowerCase()}.`;
+    state.analysisNote = `Nothing to analyse, the game is over: ${end.text}.`;
     engine.cancelAll();
     render();
     return;

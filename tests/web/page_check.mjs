@@ -284,6 +284,10 @@ async function rulesOfTheEnd() {
   await waitFor(() => window.brenvarPage.snapshot().end !== null, null, GUARD.move);
   await playOnBoard('g8h8');
   check((await snapshot()).moves.length === 1, 'after the mate the board takes no move');
+  await page.click('#analyse');
+  const note = await page.textContent('#analysis-note');
+  await page.click('#stop');
+  check(/^Nothing to analyse, the game is over: Checkmate: White wins\.$/.test(note) && !(await snapshot()).analysing, `the analysis of the mate: "${note}", and Stop ends it`);
 }
 
 // The FEN and the PGN go to the clipboard with their buttons.
