@@ -622,7 +622,8 @@ async function loadBook(file) {
     return;
   }
   state.book = { name: file.name, data };
-  $('book-info').textContent = `The engine plays from ${file.name} (${data.byteLength / 16} entries) while the book has a move; the analysis does not use it.`;
+  const entries = data.byteLength / 16;
+  $('book-info').textContent = `The engine plays from ${file.name} (${entries} ${entries === 1 ? 'entry' : 'entries'}) while the book has a move; the analysis does not use it.`;
   if (state.engineReady) giveBook();
 }
 

@@ -12,7 +12,7 @@
 //    at a level with a time per move and as Black at full strength on a
 //    clock: every engine move, read from the UCI log, is legal in the
 //    position sent with it, and the page's game is the one replayed here;
-//    take back;
+//    take back; an opening book chosen on the page;
 //  - the end of a game by each rule, a promotion by the chooser, the last
 //    move and a check marked, no move after the end;
 //  - the FEN and the PGN copied to the clipboard;
@@ -224,6 +224,25 @@ async function playAGame({ colour, strength, time, personMoves: most }) {
   for (const m of s.moves.slice(0, s.moves.length - count)) back.move({ from: m.slice(0, 2), to: m.slice(2, 4), promotion: m[4] });
   check(after.moves.length === s.moves.length - count && after.fen === back.fen() && !after.end,
     `take back returns to the position before the person's last move (${count} plies back)`);
+}
+
+// An opening book chosen on the page: one entry, the start position's
+// Polyglot key with a2a3 (a move the engine's search would not choose),
+// so the engine's first move as White shows that it plays from the book.
+async function openingBook() {
+  console.log('an opening book chosen on the page');
+  const entry = Buffer.alloc(16);
+  entry.writeBigUInt64BE(0x463b96181691fc9cn, 0); // the start position
+  entry.writeUInt16BE((1 << 9) | (0 << 6) | (2 << 3) | 0, 8); // a2a3: from row 1, file 0; to row 2, file 0
+  entry.writeUInt16BE(1, 10);
+  await page.setInputFiles('#book', { name: 'one-move.bin', mimeType: 'application/octet-stream', buffer: entry });
+  await waitFor(() => /plays from one-move\.bin \(1 entry\)/.test(document.getElementById('book-info').textContent), null, GUARD.move);
+  await page.selectOption('#mode', 'b');
+  await page.selectOption('#time', 'move:500');
+  await page.click('#new-game');
+  await waitFor(() => window.brenvarPage.snapshot().moves.length === 1, null, GUARD.move);
+  const first = (await snapshot()).moves[0];
+  check(first === 'a2a3', `the engine's first move as White is the book's: ${first}`);
 }
 
 // Every timed search of the page (the engine's moves of both games): its
@@ -481,6 +500,7 @@ try {
   check(/Table \d+ MB/.test(info), `the table size is chosen: "${info}"`);
   await playAGame({ colour: 'w', strength: '1350', time: 'move:500', personMoves: 25 });
   await playAGame({ colour: 'b', strength: 'full', time: 'clock:60:1', personMoves: 4 });
+  await openingBook();
   await engineMovesAreLegal();
   await rulesOfTheEnd();
   await badFens();
