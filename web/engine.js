@@ -14,6 +14,13 @@ const READY_GUARD_MS = 90_000;
 const STOP_GUARD_MS = 30_000;
 // Added to a timed search's own budget before the page gives up on it.
 const MOVE_GUARD_MS = 60_000;
+// A worker that dies without a word (the browser ended it, its memory
+// gone) is found by "isready", which the engine answers at once even while
+// it searches: one every few seconds, and a failure when its "readyok"
+// is this late. A command such as "bench" does not listen, and has its
+// own guard.
+const PING_EVERY_MS = 5_000;
+const PING_GUARD_MS = 20_000;
 
 export class Engine {
   // url: the worker script; listener: { line(dir, text), failure(text) }.
@@ -31,6 +38,8 @@ export class Engine {
     this.guard = null;
     this.waiters = [];
     this.variant = null; // the build the worker runs: 'sab' or 'asyncify'
+    this.heartbeat = null;
+    this.pingSince = null; // when the unanswered "isready" was sent
   }
 
   // Starts the worker and waits for "uciok" and "readyok", after the
@@ -51,12 +60,35 @@ export class Engine {
       for (const [name, value] of configure(this.options)) this.send(`setoption name ${name} value ${value}`);
       this.send('isready');
       return this.waitFor((line) => line === 'readyok');
-    }).then(() => this.clearGuard());
+    }).then(() => {
+      this.clearGuard();
+      this.pingSince = null;
+      this.heartbeat = setInterval(() => this.ping(), PING_EVERY_MS);
+    });
+  }
+
+  // The heartbeat's "isready"; its lines stay out of the log.
+  ping() {
+    if (this.failed || !this.worker) return;
+    if (this.job && this.job.kind === 'command') {
+      this.pingSince = null;
+      return;
+    }
+    const now = performance.now();
+    if (this.pingSince !== null) {
+      if (now - this.pingSince > PING_GUARD_MS) {
+        this.fail(`the engine stopped answering (no "readyok" in ${PING_GUARD_MS / 1000} s)`);
+      }
+      return;
+    }
+    this.pingSince = now;
+    this.worker.postMessage('isready');
   }
 
   // Stops the worker at once, whatever it does; no callback of a job runs.
   terminate() {
     this.clearGuard();
+    clearInterval(this.heartbeat);
     if (this.worker) this.worker.terminate();
     this.worker = null;
     this.job = null;
@@ -206,6 +238,10 @@ export class Engine {
   }
 
   receiveLine(line) {
+    if (line === 'readyok' && this.heartbeat !== null) {
+      this.pingSince = null;
+      return;
+    }
     this.listener.line('<', line);
     if (line.startsWith('option name ')) this.readOption(line);
     for (const w of [...this.waiters]) {
@@ -264,6 +300,7 @@ export class Engine {
     if (this.failed) return;
     this.failed = true;
     this.clearGuard();
+    clearInterval(this.heartbeat);
     const job = this.job;
     if (job && job.reject) job.reject(new Error(text));
     if (this.nextJob && this.nextJob.reject) this.nextJob.reject(new Error(text));

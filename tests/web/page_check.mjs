@@ -22,7 +22,8 @@
 //  - analysis with several lines (score from White's side, SAN lines that
 //    are legal), following a move on the board, then stopped (its bestmove
 //    arrives); a screenshot of it is kept;
-//  - an engine failure is shown and the engine restarts;
+//  - an engine failure is shown and the engine restarts, and so is a
+//    worker that ends without a word (found by the page's "isready");
 //  - "bench" in the browser prints the signature's node count;
 //  - no page error, no console error, no request off the loopback server.
 // Waits have generous guards only; nothing asserts how fast anything is.
@@ -79,6 +80,10 @@ context.on('request', (r) => {
 });
 
 const snapshot = () => page.evaluate(() => window.brenvarPage.snapshot());
+// The page draws the board and the analysis lines at the next animation
+// frame: a read of them first waits (with a guard) until test(arg) holds
+// in the page, and the check that follows says whether it came to hold.
+const settle = (test, arg) => page.waitForFunction(test, arg, { timeout: GUARD.move, polling: 100 }).catch(() => {});
 const waitFor = (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout, polling: 100 });
 const waitReady = () => waitFor(() => window.brenvarPage && window.brenvarPage.snapshot().ready, null, GUARD.start);
 
@@ -290,11 +295,15 @@ async function rulesOfTheEnd() {
     const result = status.match(/(1-0|0-1|1\/2-1\/2)$/);
     if (result) check(pgn.trim().endsWith(result[1]), `${c.name}: the PGN ends with ${result[1]}`);
     const last = c.moves[c.moves.length - 1];
-    // Chessground hides the squares it no longer needs and keeps them.
-    const shown = (els) => els.filter((e) => e.style.display !== 'none').length;
-    const marked = await page.$$eval('#board square.last-move', shown);
-    const checked = await page.$$eval('#board square.check', shown);
+    // Chessground draws the board at the next animation frame, and hides
+    // the squares it no longer needs rather than removing them.
     const inCheck = new Chess(await page.inputValue('#fen')).inCheck();
+    const marks = () => {
+      const shown = (sel) => [...document.querySelectorAll(sel)].filter((e) => e.style.display !== 'none').length;
+      return [shown('#board square.last-move'), shown('#board square.check')];
+    };
+    await settle(`(${marks})().join() === '${[2, inCheck ? 1 : 0].join()}'`);
+    const [marked, checked] = await page.evaluate(marks);
     check(marked === 2 && checked === (inCheck ? 1 : 0), `${c.name}: ${last} is marked as the last move${inCheck ? ', the king in check too' : ''} (${marked} squares, ${checked} in check)`);
   }
   // A finished game takes no more moves on the board.
@@ -423,6 +432,7 @@ async function analysis() {
   };
   await waitFor(depthOf3, 8, GUARD.analysis);
   const fen = (await snapshot()).fen;
+  await settle(() => [...document.querySelectorAll('#lines .pv')].filter((e) => e.textContent.startsWith('4. ')).length === 3);
   const texts = await page.$$eval('#lines li', (lis) => lis.map((li) => ({
     score: li.querySelector('.score').textContent, pv: li.querySelector('.pv').textContent })));
   check(texts.length === 3, 'three lines are shown');
@@ -438,8 +448,9 @@ async function analysis() {
     ([f, d]) => { const s = window.brenvarPage.snapshot(); return s.fen === f && s.analysisFen === f && s.lines.length === 3 && s.lines.every((l) => l.depth >= d && l.fen === f); },
     [moved.fen(), 8], GUARD.analysis);
   check(true, 'after castling on the board the analysis is of the new position');
+  await settle(() => [...document.querySelectorAll('#lines .pv')].filter((e) => e.textContent.startsWith('4... ')).length === 3);
   const pvs = await page.$$eval('#lines .pv', (els) => els.map((e) => e.textContent));
-  check(pvs.every((pv) => pv.startsWith('4...') && sanLineIsLegal(moved.fen(), pv)), 'its lines start with Black\'s 4th move');
+  check(pvs.length === 3 && pvs.every((pv) => pv.startsWith('4...') && sanLineIsLegal(moved.fen(), pv)), 'its lines start with Black\'s 4th move');
   fs.mkdirSync(args.artefacts, { recursive: true });
   const shot = path.join(args.artefacts, `analysis-${args.name}.png`);
   await page.screenshot({ path: shot, fullPage: true });
@@ -459,6 +470,7 @@ async function analysis() {
   await loadFen('7k/8/6K1/8/8/8/8/R7 b - - 0 1');
   await page.click('#analyse');
   await waitFor(() => { const s = window.brenvarPage.snapshot(); return s.lines.length === 1 && s.lines[0].depth >= 4 && s.lines[0].fen === s.fen; }, null, GUARD.analysis);
+  await settle(() => document.querySelector('#lines li .score')?.textContent === 'M1' && parseFloat(document.getElementById('gauge-white').style.height) === 100);
   const score = await page.textContent('#lines li .score');
   check(score === 'M1', `White mates in one with Black to move: "${score}"`);
   const gauge = await page.$eval('#gauge-white', (e) => e.style.height);
@@ -478,6 +490,23 @@ async function failureAndRestart() {
   await page.click('#restart');
   await waitReady();
   check(!(await page.locator('#failure').isVisible()), 'after the restart the engine is ready and the message is gone');
+
+  // A worker that ends without a word, while it analyses.
+  expectedConsoleError = 'the engine stopped answering';
+  await page.selectOption('#mode', 'analysis');
+  await loadFen('rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1');
+  await page.click('#analyse');
+  await waitFor(() => window.brenvarPage.snapshot().lines.length > 0, null, GUARD.analysis);
+  await page.evaluate(() => window.brenvarPage.engine().worker.terminate());
+  await waitFor(() => !document.getElementById('failure').hidden, null, GUARD.analysis);
+  const silent = await page.textContent('#failure-text');
+  check(/stopped answering/.test(silent), `a silent end is found and shown: "${silent}"`);
+  await page.click('#restart');
+  await waitReady();
+  await waitFor(() => { const s = window.brenvarPage.snapshot(); return s.analysing && s.lines.length > 0 && s.lines[0].fen === s.fen; }, null, GUARD.analysis);
+  check(true, 'after the restart the analysis goes on');
+  await page.click('#stop');
+  await waitFor(() => !window.brenvarPage.snapshot().analysing, null, GUARD.analysis);
   expectedConsoleError = null;
 }
 
