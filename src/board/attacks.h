@@ -22,19 +22,26 @@ enum StepGroup : int {
 constexpr int ROOK_TABLE_SIZE = 102400;
 constexpr int BISHOP_TABLE_SIZE = 5248;
 
-// Constant tables, built at compile time.
+// Constant tables, built at compile time (the sliders' attack tables at
+// start-up instead where SLIDER_TABLES_AT_START, board/build.h).
 extern const std::array<Bitboard, 64> RookMask, BishopMask;
 extern const std::array<int32_t, 64> RookShift, BishopShift;
 extern const std::array<uint64_t, 64> RookMagic, BishopMagic;
 extern const std::array<int32_t, 64> RookOffset, BishopOffset;
+#if SLIDER_TABLES_AT_START
+extern std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
+extern std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+#else
 extern const std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
 extern const std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+#endif
 // StepTargets[group][sq]: squares a piece of the group reaches from sq.
 // StepOrigins[group][sq]: squares from which a piece of the group reaches sq.
 extern const std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigins;
 
 // The start-up step of the tables: they are compile-time constants, so there
-// is nothing left to fill; kept so that start-up reads in its fixed order.
+// is nothing left to fill (but the sliders' tables where
+// SLIDER_TABLES_AT_START); kept so that start-up reads in its fixed order.
 void InitBoardTables();
 
 // Slider attacks by stepping the rays (bishop or rook), stopping after the

@@ -30,6 +30,10 @@
 //   input at alpha-beta nodes only; a capture-search node that is due to
 //   hear leaves it to the next alpha-beta node. The limits and the clock
 //   are checked alike.
+// - SLIDER_TABLES_AT_START (board/attacks.cpp): the WebAssembly build fills
+//   the sliders' attack tables at start-up, where the native builds have
+//   them built by the compiler: they are 0.9 MB of the 1.0 MB a page would
+//   download, and filling them takes a few milliseconds. The same entries.
 // All but the first change the speed only, or nothing at all, never a result.
 #pragma once
 
@@ -37,8 +41,10 @@
 
 #if defined(__wasm__)
 constexpr bool WEBASSEMBLY = true;
+#define SLIDER_TABLES_AT_START 1
 #else
 constexpr bool WEBASSEMBLY = false;
+#define SLIDER_TABLES_AT_START 0
 #endif
 // 64-bit integer arithmetic is native: the 64-bit code paths are taken.
 constexpr bool NATIVE_64BIT = sizeof(void*) == 8 || WEBASSEMBLY;

@@ -184,5 +184,6 @@ extern int GamePly;
 extern int RepetitionFloor;
 
 // Process-wide values the board's perft counter shares with the search.
-extern int MaxDepth;        // deepest iteration (also the perft depth limit)
+constexpr int MAX_DEPTH_DEFAULT = 96;
+extern int MaxDepth;        // deepest iteration (also the perft depth limit), MAX_DEPTH_DEFAULT until "sd"
 extern uint32_t NodeCount;  // nodes of the current search or perft count

@@ -575,6 +575,14 @@ void SetOption(std::string_view line) {
   }
 }
 
+// "new" starts a game as the protocol says: no depth limit from "sd", and
+// the wall clock again after "nps".
+void ForgetSearchLimits() {
+  MaxDepth = MAX_DEPTH_DEFAULT;
+  DepthGiven = 0;
+  NodesPerSecond = 0;
+}
+
 // "result": the result text itself is not used; a mate the engine found is
 // announced (a score past MATE_ANNOUNCED: a mate within a hundred moves).
 void ReportResult() {
@@ -610,6 +618,7 @@ void RunCommand(std::string_view line) {
     case CMD_LEVEL: SetLevel(line); break;
     case CMD_NEW:
       PonderDue = false;
+      ForgetSearchLimits();
       SetUpGame(START_FEN, true);
       break;
     case CMD_SETBOARD:

@@ -129,9 +129,11 @@ FenRefusal ReadFen(std::string_view fen, int defaultSide, FenPosition& out) {
     }
   }
 
-  // The half-move clock: a whole number of its own, at least 0, or 0.
+  // The half-move clock: a whole number of its own from 0 to the limit, or 0.
   int halfMoves = 0;
-  if (TakeInt(clockField, false, halfMoves) && clockField.empty()) read.halfMoves = std::max(halfMoves, 0);
+  if (TakeInt(clockField, false, halfMoves) && clockField.empty()) {
+    read.halfMoves = std::clamp(halfMoves, 0, HALF_MOVE_CLOCK_LIMIT);
+  }
 
   pos[HASH_KEY] = HashKeyOf(pos, side, read.lastMove);
   out = read;

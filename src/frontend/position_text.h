@@ -8,12 +8,16 @@
 // A position read from FEN text: the board with its key, the side to move,
 // the move that led to it (the double step that the en-passant field names
 // when that capture is possible, else NO_MOVE), and the half-move clock.
+// The largest half-move clock a game can reach: every game ends by the
+// 75-move rule at 150. A larger one in a FEN is read as this.
+constexpr int HALF_MOVE_CLOCK_LIMIT = 150;
+
 struct FenPosition {
   Position pos{};
   Mailbox mailbox{};
   int side = WHITE;
   Move lastMove = NO_MOVE;
-  int halfMoves = 0;  // half-moves since the last capture or pawn move
+  int halfMoves = 0;  // half-moves since the last capture or pawn move, at most HALF_MOVE_CLOCK_LIMIT
 };
 
 // What ReadFen made of its text: FEN_READ, or why the text was refused

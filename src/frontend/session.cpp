@@ -224,9 +224,9 @@ Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
 // The overhead comes off in milliseconds, the rest is counted in whole
 // centiseconds as the clock is; a clock it uses up counts as 0. Without an
 // overhead the clock is taken exactly as it came.
-void SetClock(int clockTime, int64_t incrementMs) {
+void SetClock(int clockTime, int64_t incrementMs, int movesToGo) {
   if (MoveOverheadMs > 0) clockTime = int(std::max<int64_t>(0, int64_t(clockTime) * 10 - MoveOverheadMs) / 10);
-  const MoveTime time = MoveTimeOfClock(clockTime, incrementMs);
+  const MoveTime time = MoveTimeOfClock(clockTime, incrementMs, movesToGo);
   MoveTimeBudget = int(time.budgetMs);
   EmergencyLimitMs = time.emergencyMs;
 }

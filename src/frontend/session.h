@@ -71,9 +71,10 @@ void SetStrengthElo(std::string_view value);
 // level thinks as long as the full strength would.
 SearchResult ThinkAtLevel(SearchRequest request);
 
-// A clock of clockTime centiseconds with its increment: the budget and the
-// emergency limit of the next move.
-void SetClock(int clockTime, int64_t incrementMs);
+// A clock of clockTime centiseconds with its increment, to last movesToGo
+// moves (0: the rest of the game): the budget and the emergency limit of
+// the next move.
+void SetClock(int clockTime, int64_t incrementMs, int movesToGo = 0);
 // "Threads": the engine searches on one thread; any other value is said to
 // be refused, in the protocol's comment form.
 void SetThreads(std::string_view value);

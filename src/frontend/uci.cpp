@@ -192,21 +192,27 @@ struct GoCommand {
   SearchRequest request;
   SearchEnd ownEnd = SearchEnd::DEPTH;  // how the engine's own move ends
   bool ponder = false;                  // "go ponder": the GUI's "ponderhit" makes it the engine's own
+  bool gameMove = false;                // a move of a game (a clock, "movetime" or nothing): the book may answer
 };
 
 // Reads the "go" parameters. The clock of the side to move gives the same
 // budget and emergency stop as "time" does in the xboard mode (a clock below
-// 0, as a GUI may send after a delay, counts as 0); "movetime" is a fixed time
-// a move, "nodes" an exact node limit, "depth" the deepest iteration, "mate M"
+// 0, as a GUI may send after a delay, counts as 0), shared among the moves
+// of "movestogo"; with only the other side's clock given, the mover's counts
+// as spent (its first iteration still runs). "movetime" is a fixed time a
+// move, "nodes" an exact node limit, "depth" the deepest iteration, "mate M"
 // the depth of a mate in M; "infinite", "ponder", or no limit at all: until
-// "stop". Unknown words and the numbers after them are passed over.
+// "stop". Unknown words and the numbers after them are passed over. Only a
+// game's move (a clock, "movetime", or no limit) may come from the book:
+// the other limits ask for a search.
 GoCommand ReadGo(std::string_view rest) {
   GoCommand go;
   SearchRequest& request = go.request;
   request.maxDepth = MaxDepth;
   int64_t clock[2] = {0, 0}, increment[2] = {0, 0};
-  bool clocked[2] = {false, false}, limited = false, infinite = false;
+  bool clocked[2] = {false, false}, limited = false, infinite = false, searchAsked = false;
   int64_t fixedMs = -1;
+  int movesToGo = 0;
   for (std::string_view word = TakeWord(rest); !word.empty(); word = TakeWord(rest)) {
     if (word == "infinite" || word == "ponder") {
       (word == "ponder" ? go.ponder : infinite) = true;
@@ -224,28 +230,40 @@ GoCommand ReadGo(std::string_view rest) {
       increment[colour] = value;
       continue;
     }
+    if (word == "movestogo") {
+      movesToGo = int(std::clamp<int64_t>(value, 0, INT32_MAX));
+      continue;
+    }
     if (word == "wtime" || word == "btime") clock[colour] = value, clocked[colour] = true;
     else if (word == "movetime") fixedMs = std::max<int64_t>(0, value);
     else if (word == "depth") request.maxDepth = int(std::clamp<int64_t>(value, 0, INT32_MAX));
     else if (word == "nodes") request.nodeLimit = uint32_t(std::clamp<int64_t>(value, 1, UINT32_MAX));
     else if (word == "mate") request.maxDepth = int(std::clamp<int64_t>(2 * value, 1, request.maxDepth));
-    else continue;  // "movestogo", and unknown words with a number: no limit
+    else continue;  // unknown words with a number: no limit
     limited = true;
+    searchAsked = searchAsked || (word != "wtime" && word != "btime" && word != "movetime");
   }
   const int side = SideToMove;
+  // UCI's clock comes in milliseconds: the first iteration, which costs far
+  // less than one, runs however short the clock, unless nothing is left of
+  // it once the Move Overhead is kept back; a clock that only the other
+  // side was given is taken as spent, but its first iteration runs.
+  request.sureDepth = clocked[side] && clock[side] > MoveOverheadMs ? 1 : 0;
+  if (!clocked[side] && clocked[side ^ 1]) {
+    clocked[side] = true;
+    clock[side] = 0;
+    request.sureDepth = 1;
+  }
   if (clocked[side]) {
-    SetClock(int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX)), increment[side]);
+    SetClock(int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX)), increment[side], movesToGo);
   } else {
     EmergencyLimitMs = -1;  // no clock: the other limits alone
   }
   request.time = ClockMoveTime();
   request.time.fixedMs = fixedMs;
-  // UCI's clock comes in milliseconds: the first iteration, which costs far
-  // less than one, runs however short the clock, unless nothing is left of
-  // it once the Move Overhead is kept back.
-  request.sureDepth = clocked[side] && clock[side] > MoveOverheadMs ? 1 : 0;
   go.ownEnd = clocked[side] || fixedMs >= 0 ? SearchEnd::CLOCK : SearchEnd::DEPTH;
   request.end = infinite || go.ponder || !limited ? SearchEnd::TOLD : go.ownEnd;
+  go.gameMove = !infinite && !go.ponder && !searchAsked;
   return go;
 }
 
@@ -358,12 +376,17 @@ void ShowUci(const ThinkingLine& line) {
 }
 
 // The score of a search that printed none, so that every "bestmove" has one
-// before it: a mated or stalemated root scores mate 0 or 0, an unsearched
-// move the pieces' values; and the move a stop took from an iteration that
-// had not finished, with the bound it beat.
+// before it: a book move the position's static score, a mated or stalemated
+// root mate 0 or 0, an unsearched move the pieces' values; and the move a
+// stop took from an iteration that had not finished, with the bound it beat.
 void ShowUnprintedScore(const SearchResult& result) {
-  if (result.fromBook) return;
-  if (result.move == NO_MOVE) {
+  if (result.fromBook) {
+    Position pos = GamePosition;
+    Mailbox mailbox = GameMailbox;
+    const int score = Evaluate(pos, mailbox, SideToMove, 0);
+    PrintInfoNumbers(0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", 0, 0);
+    std::printf(" pv %s\n", MoveText(result.move).c_str());
+  } else if (result.move == NO_MOVE) {
     std::printf("info depth 0 score %s\n", InCheck(GamePosition, SideToMove) ? "mate 0" : "cp 0");
   } else if (result.failHigh) {
     PrintInfoNumbers(result.at.depth, 1, result.score, &result.move, 1, result.lowerBound ? " lowerbound" : "",
@@ -387,7 +410,7 @@ void Go(std::string_view rest) {
   Going = ReadGo(rest);
   GoQueued = false;
   SearchRequest request = Going.request;
-  request.useBook = OwnBook;
+  request.useBook = OwnBook && Going.gameMove && MultiPvLines == 1;
   request.show = ShowUci;
   request.lines = MultiPvLines;
   request.hear = HearUci;

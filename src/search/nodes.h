@@ -66,6 +66,9 @@ SearchLimits LimitsAfterPonderHit(const SearchLimits& pondering, const Heard& hi
 // True once the deadline has passed; the root asks before each iteration,
 // and records why it stopped.
 bool DeadlinePassed(SearchState& s);
+// The time a thinking line shows: the wall time since the search began, or
+// under "nps" the time its nodes stand for.
+int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request);
 // Reads the clock (and the node count) every poll, and lets the front end
 // look at its input; throws SearchAbandoned once a stop is due, with the
 // reason in s.stop.
@@ -125,18 +128,14 @@ int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, Mo
 // carries Asyncify's bookkeeping around every call that may; the capture
 // search, most of the nodes, runs about 12% faster without it. A
 // capture-search node that is due to hear leaves it to the next alpha-beta
-// node; the limits and the clock are checked alike in every build.
+// node (HearIfDue); the limits and the clock are checked alike in every build.
 constexpr bool HEAR_IN_CAPTURE_SEARCH = !WEBASSEMBLY;
 
-// Called at every alpha-beta node: every STOP_POLL_INTERVAL nodes it asks
-// whether the search must stop. This counter test is all a node pays; every
-// reason to stop is checked in CheckStop.
+// Called at every counted alpha-beta node: every STOP_POLL_INTERVAL nodes it
+// asks whether the search must stop. This counter test is all a node pays;
+// every reason to stop is checked in CheckStop.
 inline void PollStop(SearchState& s) {
-  if constexpr (HEAR_IN_CAPTURE_SEARCH) {
-    if (--s.pollLeft == 0) CheckStop(s);
-  } else {
-    if (--s.pollLeft == 0 || s.hearDue) CheckStop(s);
-  }
+  if (--s.pollLeft == 0) CheckStop(s);
 }
 // The same at every capture-search node.
 inline void PollStopInCaptures(SearchState& s) {
@@ -144,6 +143,15 @@ inline void PollStopInCaptures(SearchState& s) {
     PollStop(s);
   } else {
     if (--s.pollLeft == 0) CheckStopUnheard(s);
+  }
+}
+// First at every alpha-beta node: the hearing that a capture-search node
+// left (never in a build whose capture search hears). A search starts with
+// one due, so that its first alpha-beta node hears, as the first node of
+// every other build does.
+inline void HearIfDue(SearchState& s) {
+  if constexpr (!HEAR_IN_CAPTURE_SEARCH) {
+    if (s.hearDue) CheckStop(s);
   }
 }
 

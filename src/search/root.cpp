@@ -83,7 +83,7 @@ namespace {
 void Show(const SearchState& s, const SearchRequest& request, ThinkingKind kind, int depth, int score,
           const Move* line, int length, int number) {
   if (request.show == nullptr) return;
-  request.show({kind, depth, score, ProcessClockMs() - s.startMs, NodeCount, length, line, number});
+  request.show({kind, depth, score, ShownSearchMs(s, request), NodeCount, length, line, number});
 }
 
 // An iteration's line `number`: its best move and the table's line behind it.
@@ -190,6 +190,7 @@ SearchState BeginSearch(const Position& pos, const SearchRequest& request) {
   s.pollLeft = 1;
   s.listenedAtMs = -1;
   s.ponderHit = false;
+  s.hearDue = !HEAR_IN_CAPTURE_SEARCH;
   s.repetitionFloor = std::clamp(request.repetitionFloor, 0, std::max(request.gamePly, 0));
   s.hear = request.hear;
   s.sums = EvalSumsOf(pos);

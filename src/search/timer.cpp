@@ -69,10 +69,22 @@ int64_t EmergencyLimitFromClock(int clockTime) {
   return std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR);
 }
 
-MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs) {
+// With moves to go, the budget is the clock shared among those moves and
+// half a move more (a move overruns its budget by the iteration it started,
+// so the share is kept below an even split), never less than the budget
+// without them; the emergency limit lies at twice that share, at most four
+// fifths of the clock and never below the usual quarter. One move to go may
+// start iterations for two thirds of the clock and use four fifths when one
+// runs long; forty to go keep the usual quarter, with a budget of 2.5%.
+MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo) {
   MoveTime time;
   time.budgetMs = BudgetFromClock(clockTime, incrementMs);
   time.emergencyMs = EmergencyLimitFromClock(clockTime);
+  if (movesToGo <= 0 || clockTime <= 0) return time;
+  const int64_t clockMs = int64_t(clockTime) * 10;
+  const int64_t shareMs = clockMs * 2 / (int64_t(movesToGo) * 2 + 1);
+  time.budgetMs = std::max(time.budgetMs, shareMs);
+  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 4 / 5, 2 * shareMs));
   return time;
 }
 
@@ -176,16 +188,17 @@ bool EmergencyDue(const SearchState& s, int64_t now) {
 }
 
 // The part of a poll without the input: the node limit and the clock. The
-// next poll comes after the usual interval, or exactly at the node limit
-// when that is nearer. Returns the clock's reading.
+// next poll comes after the usual interval, or at the first node past the
+// node limit when that is nearer: a limit of N nodes lets an iteration of
+// exactly N nodes finish. Returns the clock's reading.
 int64_t CheckLimits(SearchState& s) {
   s.pollLeft = STOP_POLL_INTERVAL;
   if (s.limits.nodeLimit != 0) {
-    if (NodeCount >= s.limits.nodeLimit) {
+    if (NodeCount > s.limits.nodeLimit) {
       s.stop = StopReason::NODE_LIMIT;
       throw SearchAbandoned{};
     }
-    s.pollLeft = std::min<uint32_t>(STOP_POLL_INTERVAL, s.limits.nodeLimit - NodeCount);
+    s.pollLeft = uint32_t(std::min<uint64_t>(STOP_POLL_INTERVAL, uint64_t(s.limits.nodeLimit) - NodeCount + 1));
   }
   const int64_t now = ProcessClockMs();
   if (EmergencyDue(s, now)) {
@@ -200,6 +213,12 @@ int64_t CheckLimits(SearchState& s) {
 bool HearingDue(const SearchState& s, int64_t now) { return s.hear != nullptr && now != s.listenedAtMs; }
 
 }  // namespace
+
+int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request) {
+  const int nodesPerSecond = request.time.nodesPerSecond;
+  if (request.end != SearchEnd::CLOCK || nodesPerSecond <= 0) return ProcessClockMs() - s.startMs;
+  return int64_t(NodeCount) * 1000 / nodesPerSecond;
+}
 
 // Kept out of line so that the search's nodes carry only the counter test.
 void CheckStop(SearchState& s) {

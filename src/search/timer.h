@@ -30,8 +30,10 @@ constexpr int EMERGENCY_SHARE_DIVISOR = 4;
 int64_t EmergencyLimitFromClock(int clockTime);
 // A clock of clockTime centiseconds with its increment, turned into the
 // budget and the emergency limit of the next move (the one place where a
-// clock becomes a move's time).
-MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs);
+// clock becomes a move's time). With movesToGo > 0 (UCI's "movestogo") the
+// clock must last that many moves, after which it is filled again: the
+// move may take a larger share of it.
+MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo = 0);
 
 // The margin a fixed time per move keeps for the move to reach the front end.
 int64_t FixedMoveMargin(int64_t fixedMs);

@@ -87,5 +87,8 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/node)
 file(WRITE ${CMAKE_BINARY_DIR}/node/engine-wasm
   "#!/bin/sh\n"
   "# The WebAssembly engine as a program: standard input and output, exit status.\n"
-  "exec \"${BRENVAR_NODE}\" --no-experimental-fetch \"$(dirname \"$0\")/brenvar.js\" \"$@\"\n")
+  "# node 18 and later need --no-experimental-fetch: with fetch defined, emscripten's\n"
+  "# loader would fetch the .wasm file instead of reading it.\n"
+  "# (A link to this file works too: brenvar.js is found beside the file itself.)\n"
+  "BRENVAR_PROGRAM=\"$0\" exec \"${BRENVAR_NODE}\" --no-experimental-fetch \"$(dirname \"$(readlink -f \"$0\")\")/brenvar.js\" \"$@\"\n")
 file(CHMOD ${CMAKE_BINARY_DIR}/node/engine-wasm PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

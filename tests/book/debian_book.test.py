@@ -110,7 +110,7 @@ def xboard_script(line, setting):
 
 def uci_script(line, setting):
     moves = " moves " + " ".join(line) if line else ""
-    return ["uci"] + setting + ["position startpos" + moves, "go depth 1"]
+    return ["uci"] + setting + ["position startpos" + moves, "go wtime 1000 btime 1000"]
 
 
 # (how the book is found, the working directory, the script, the book move's line prefix)

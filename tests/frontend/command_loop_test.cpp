@@ -132,6 +132,19 @@ TEST_P(BudgetTest, TimeRecomputesTheBudget) {
 INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, testing::ValuesIn(BUDGET_CASES));
 
 // "memory": usable sizes resize the table, unusable ones keep it and say so in a comment line.
+// "new" removes the depth limit of "sd" and the node clock of "nps", as the
+// protocol says; every other setting stays.
+TEST(NewCommand, ForgetsTheDepthLimitAndTheNodeClock) {
+  ResetSettings();
+  RunCommand("sd 4");
+  RunCommand("nps 1000");
+  Output("new");
+  EXPECT_EQ(MaxDepth, MAX_DEPTH_DEFAULT);
+  EXPECT_EQ(DepthGiven, 0);
+  EXPECT_EQ(NodesPerSecond, 0);
+  EXPECT_EQ(TimeIncrementMs, 3000);
+}
+
 TEST(MemoryCommand, ResizesOrKeepsTheTable) {
   InitBoardTables();
   EXPECT_EQ(Output("memory 2"), "");

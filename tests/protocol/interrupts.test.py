@@ -12,10 +12,14 @@ and so does "force", while "?" moves at once even behind lines that wait; a
 search with no time limit at all (sd 99, no clock) ends within a minute of
 "quit" or the end of input, with its move; a line of 70,000 bytes during
 analysis leaves the engine listening.
+A line with a NUL is one line for every reader: "go\\0x" while pondering
+starts no second search.
 UCI: during "go infinite" and "go ponder", a line the search does not act on
 ("foo", "debug on", "uci", "position ...") lets "isready" and "stop" through;
 70,000 empty lines, and 9,000 "isready", are taken in without a stall; the
-end of input ends "go depth 40", "go nodes 2000000000" and "go mate 20".
+end of input ends "go depth 40", "go nodes 2000000000" and "go mate 20",
+also behind a line that waits; a second go ends "go infinite" and runs;
+"stop\\0junk" is "stop"; a go with only the other side's clock moves.
 Pondering: after the hit, the move comes when the budget counted from the
 start of pondering says (UCI wtime/btime, xboard st).
 
@@ -146,6 +150,27 @@ def move_now_behind(lines):
     return scene
 
 
+def nul_line_in_pondering(engine):
+    """'go' with a NUL behind it is one line, read the same way by the
+    pondering search and the command loop: 'go' ends the pondering, and then,
+    as a command of its own, has the engine play the side on move (one move,
+    no search inside another); the ping is answered after it."""
+    engine.send("xboard", "protover 2", "new", "hard", "level 40 1 0", "time 6000", "otim 6000", "go")
+    wait_for(engine, XB_MOVE)
+    wait_for(engine, r"^Hint: ")
+    engine.send("go\0x", "ping 7")
+    wait_for(engine, r"^move [a-h][1-8][a-h][1-8]", forbidden=r"^pong")
+    wait_for(engine, r"^pong 7$", forbidden=r"^move ")
+
+
+def held_move_now(engine):
+    """'?' behind a line that waits ends a strength level's held move too."""
+    engine.send("xboard", "protover 2", "option UCI_LimitStrength=1", "new", "level 0 10 0", "time 100000", "go")
+    wait_for(engine, THINKING, forbidden=r"^move ")
+    engine.send("post", "?")
+    wait_for(engine, XB_MOVE, timeout=AT_ONCE_S)
+
+
 def xboard_ponder_hit_st(engine):
     """With st 1, the move after the hit takes about the search time: it is
     neither played at once (the pondering before the hit is not the engine's
@@ -187,6 +212,45 @@ def answered_during(go, line):
         engine.send("isready")
         wait_for(engine, r"^readyok$", forbidden=r"^bestmove ")
     return scene
+
+
+def nul_stop_in_infinite(engine):
+    """'stop' with a NUL and junk behind it is 'stop' for the search too."""
+    uci_search(engine, "go infinite")
+    engine.send("stop\0junk")
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+
+
+def second_go_in_infinite(engine):
+    """A go during go infinite ends it with its bestmove and then runs; the
+    engine stays listening (readyok), and the stop ends the second search."""
+    uci_search(engine, "go infinite")
+    engine.send("go depth 1", "isready", "stop")
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+    wait_for(engine, r"^readyok$", timeout=AT_ONCE_S)
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
+    engine.send("isready")
+    wait_for(engine, r"^readyok$", forbidden=r"^bestmove ")
+
+
+MIDDLEGAME = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9"
+
+
+def end_of_input_behind(line):
+    """The end of input ends a search even behind a line that waits for it."""
+    def scene(engine):
+        engine.send("uci", "position fen " + MIDDLEGAME, "go depth 40")
+        wait_for(engine, UCI_INFO, forbidden=r"^bestmove ")
+        engine.send(line)
+        return "ended after %.2f s" % expect_exit(engine, "eof")
+    return scene
+
+
+def only_the_other_clock(engine):
+    """go with only the other side's clock is a short clock, never no limit:
+    the bestmove comes although nothing stops the search."""
+    engine.send("uci", "position startpos", "go btime 100", "ucinewgame")
+    wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
 
 
 def many_empty_lines(engine):
@@ -243,10 +307,19 @@ SCENES = [
     ("xboard ? behind post", move_now_behind(["post"])),
     ("xboard ? behind ping, time and hard", move_now_behind(["ping 3", "time 100000", "hard"])),
     ("xboard ponder hit with st 1", xboard_ponder_hit_st),
+    ("xboard go with a NUL in pondering", nul_line_in_pondering),
+    ("xboard ? behind post in a held move", held_move_now),
 ] + [
     ("uci %s during go %s" % (line, go), answered_during("go " + go, line))
     for go in ("infinite", "ponder")
     for line in ("foo", "debug on", "uci", "position startpos moves e2e4")
+] + [
+    ("uci stop with a NUL in go infinite", nul_stop_in_infinite),
+    ("uci go during go infinite", second_go_in_infinite),
+    ("uci go with only the other side's clock", only_the_other_clock),
+] + [
+    ("uci end of input behind %s" % line, end_of_input_behind(line))
+    for line in ("position startpos", "ucinewgame", "setoption name Hash value 8", "go depth 2")
 ] + [
     ("uci 70,000 empty lines in go infinite", many_empty_lines),
     ("uci 9,000 isready in go infinite", many_isready),

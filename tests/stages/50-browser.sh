@@ -1,6 +1,6 @@
 #!/bin/bash
 # The engine's web page in a real browser: builds the WebAssembly engine and
-# the page into BUILD_DIR-web (tools/web.sh --build-only), checks the page's
+# the page into BUILD_DIR/wasm (tools/web.sh --build-only), checks the page's
 # text forms in Node.js (tests/web/notation_check.mjs), then serves the page
 # from 127.0.0.1 twice, with the cross-origin isolation headers and without,
 # and runs tests/web/page_check.mjs against each in Debian's headless
@@ -12,7 +12,9 @@
 set -euo pipefail
 root="$(pwd)"
 build="$(cd "${1:?build dir}" && pwd)"
-web="$build-web"
+# The WebAssembly build of tests/stages/45-wasm.sh, which runs first: the
+# engine is built once, and the page is put beside it.
+web="$build/wasm"
 artefacts="$build/web-artefacts"
 chromium="${BRENVAR_CHROMIUM:-/usr/bin/chromium}"
 pids=()
