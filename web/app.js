@@ -194,12 +194,7 @@ function formatClock(ms) {
 
 function renderClocks() {
   const show = state.clock !== null && playing();
-  if ($('clock-top').hidden === show) {
-    for (const id of ['clock-top', 'clock-bottom']) $(id).hidden = !show;
-    // The board moved on the page: chessground measures it anew, or the
-    // squares it finds under the pointer would be those of the old place.
-    ground.redrawAll();
-  }
+  for (const id of ['clock-top', 'clock-bottom']) $(id).hidden = !show;
   if (!show) return;
   const bottom = state.orientation === 'white' ? 'w' : 'b';
   for (const [id, colour] of [['clock-bottom', bottom], ['clock-top', other(bottom)]]) {
@@ -458,6 +453,18 @@ function render() {
   $('failure-text').textContent = state.engineFailure || '';
   $('engine-status').textContent = state.engineFailure ? 'The engine stopped.' : !state.engineReady ? 'The engine is loading…' : 'The engine is ready.';
   $('engine-info').textContent = engineInfoText();
+  keepBoardMeasured();
+}
+
+// Chessground measures the board once and finds squares under the pointer
+// by those bounds; when the page moves the board (the clocks or the
+// failure message appear above it), it must measure anew.
+let boardPlace = null;
+function keepBoardMeasured() {
+  const r = $('board').getBoundingClientRect();
+  const place = `${r.left + window.scrollX},${r.top + window.scrollY},${r.width}`;
+  if (boardPlace !== null && place !== boardPlace) ground.redrawAll();
+  boardPlace = place;
 }
 
 function renderStatus(chess) {

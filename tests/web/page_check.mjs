@@ -487,6 +487,11 @@ async function failureAndRestart() {
   const text = await page.textContent('#failure-text');
   check(shown && text.includes('simulated failure'), `the failure is shown: "${text}"`);
   check(await page.locator('#analyse').isDisabled(), 'analysis waits for the engine');
+  // The message moved the board down the page; clicks still find their squares.
+  await loadFen('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
+  await playOnBoard('g1f3');
+  await settle(() => window.brenvarPage.snapshot().moves.length === 1);
+  check((await snapshot()).moves.join() === 'g1f3', 'below the message the board takes a move by clicks');
   await page.click('#restart');
   await waitReady();
   check(!(await page.locator('#failure').isVisible()), 'after the restart the engine is ready and the message is gone');
