@@ -4,8 +4,8 @@
 // gets a command that UCI forbids during a search. Every line in either
 // direction goes to the listener, and anything that stops the engine (an
 // error of the worker, a crash of the WebAssembly, no answer within a
-// generous guard) is reported once as a failure: the page never waits on a
-// dead engine in silence.
+// generous guard, no "readyok" to the regular "isready") is reported once
+// as a failure: the page never waits on a dead engine in silence.
 
 // How long the engine may take to load and answer "isready": a slow phone
 // compiles the WebAssembly in seconds, so the guard is wide.
