@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool uci = FirstWord(first.substr(0, first.find('\0'))) == "uci";
   Speaking = uci ? SPEAK_UCI : SPEAK_XBOARD;
   MaxDepth = std::min(MaxDepth, 2);
+  // A fresh session for each input, so that each input runs alone.
+  XboardSession xboard;
+  UciSession uciSession{xboard.shared};
   while (!input.empty()) {
     size_t length = std::min(input.find('\n'), input.size() - 1) + 1;
     length = std::min(length, LINE_LIMIT);
@@ -96,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view word = FirstWord(line.substr(0, line.find('\0')));
     if (word == "quit" || word == "perft" || word == "test" || (uci && word == "bench")) continue;
     if (!uci) {
-      RunCommand(line);
+      RunCommand(xboard, line);
     } else if (word == "go") {
-      RunUciCommand(CappedGo(line));
+      RunUciCommand(uciSession, CappedGo(line));
     } else {
-      RunUciCommand(line);
+      RunUciCommand(uciSession, line);
     }
     MaxDepth = std::min(MaxDepth, 2);
-    MoveTimeBudget = std::min(MoveTimeBudget, 20);
+    xboard.shared.clock.budgetMs = std::min(xboard.shared.clock.budgetMs, 20);
     if (HashMemoryMB > 16) {
       HashMemoryMB = 1;
       TTAllocate();
