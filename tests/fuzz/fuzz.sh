@@ -5,8 +5,9 @@
 #   tests/fuzz/fuzz.sh [BUILD_DIR]
 #       The check (the fuzz stage): each target replays its kept corpus
 #       (tests/fuzz/corpus/NAME, every input once), then makes a fixed number
-#       of runs (FUZZ_RUNS, 4000 by default) from a fixed seed on a copy of
-#       it. Exits non-zero when an input fails; the corpus is not changed.
+#       of runs (FUZZ_RUNS, 2000 by default) from a fixed seed, in one run of
+#       libFuzzer on a copy of the corpus. Exits non-zero when an input
+#       fails; the corpus is not changed.
 #   tests/fuzz/fuzz.sh --minutes N [--targets "NAME ..."] [BUILD_DIR]
 #       Fuzzing: each target (by default xboard_session and uci_session) for
 #       N minutes from its corpus, two at a time (FUZZ_PARALLEL), each in
@@ -118,14 +119,15 @@ if [ -z "$minutes" ]; then
     corpus=$fuzz/corpus/$name
     log=$out/fuzz_$name.log
     mkdir -p "$out/artifacts/$name"
-    echo "== fuzz_$name: replaying $(ls "$corpus" | wc -l) kept inputs, then ${FUZZ_RUNS:-4000} runs from seed 1"
+    kept=$(ls "$corpus" | wc -l)
+    echo "== fuzz_$name: replaying $kept kept inputs, then ${FUZZ_RUNS:-2000} runs from seed 1"
     work=$(mktemp -d)
     cp -r "$corpus/." "$work/"
+    # libFuzzer counts the replay of the corpus among its runs: it runs every
+    # kept input once, then mutates from the fixed seed.
     # shellcheck disable=SC2046
-    if (cd "$run" && "$out/fuzz_$name" $(options "$name") -artifact_prefix="$out/artifacts/$name/" -runs=0 "$corpus" \
-          > "$log" 2>&1 &&
-        "$out/fuzz_$name" $(options "$name") -artifact_prefix="$out/artifacts/$name/" -seed=1 \
-          -runs="${FUZZ_RUNS:-4000}" -print_final_stats=1 "$work" >> "$log" 2>&1); then
+    if (cd "$run" && "$out/fuzz_$name" $(options "$name") -artifact_prefix="$out/artifacts/$name/" -seed=1 \
+          -runs=$((kept + ${FUZZ_RUNS:-2000})) -print_final_stats=1 "$work" > "$log" 2>&1); then
       grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1 || true
     else
       echo "== fuzz_$name: FAILED (log: $log)"

@@ -195,11 +195,6 @@ auto SessionRecords() {
       // frontend/game.cpp
       GamePosition, GameMailbox, SideToMove, LastMove, GameHalfMoves, GameMoves, PositionReady, PositionRefused,
       GameChanges,
-      // frontend/input.cpp
-      records::InputBytes, records::InputHead, records::InputTail, records::InputFd, records::InputEndRead,
-      records::InputSeen, records::InputLastFrom, records::InputLastEnd, records::InputMaxLength,
-      records::InputRule, records::InputDiscarding, records::InputRefused, records::InputRefusedCount,
-      records::InputLineCopy,
       // book/book.cpp (BookFile is closed and opened again)
       BookPath);
 }
@@ -207,18 +202,20 @@ auto SessionRecords() {
 template <typename... T>
 std::tuple<std::remove_cvref_t<T>...> ValuesOf(const std::tuple<T&...>&);
 using RecordValues = decltype(ValuesOf(SessionRecords()));
-// The records' values before the first session (a static: the input buffers
-// alone are 128 KB).
+// The records' values before the first session (a static: the key history
+// and the played moves are large).
 RecordValues StartValues;
 
 // Keeps the records' values from before any session.
 void SaveStartRecords() { StartValues = SessionRecords(); }
 
 // The one reset: every global record back as it was before the first
-// session, the book opened again from the working directory as at start-up,
+// session, a fresh input record (InputFrom then hands it the session's
+// pipe), the book opened again from the working directory as at start-up,
 // and an empty table.
 void ResetSession() {
   SessionRecords() = StartValues;
+  records::FreshInputBuffer();
   CloseBook();
   OpenBook();
   ClearTable();
