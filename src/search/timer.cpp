@@ -72,12 +72,12 @@ int64_t EmergencyLimitFromClock(int clockTime) {
 // With moves to go, the budget is the clock shared among those moves and
 // one more (a move overruns its budget by the iteration it started, so the
 // share is kept below an even split), never less than the budget without
-// them; the emergency limit lies at twice that share, at most seven tenths
-// of the clock and never below the usual quarter. One move to go starts
-// iterations for half the clock and may use seven tenths of it when one
-// runs long; forty to go keep the usual quarter, with a budget of 2.4%.
-// In 8 games at 40 moves in 30 s (fastchess, both builds) a version with
-// two thirds and four fifths for the last move once left 10 ms of a clock.
+// them; the emergency limit lies at three times that share, at most seven
+// tenths of the clock. One move to go starts iterations for half the clock
+// and may use seven tenths of it when one runs long; forty to go get 2.4%
+// and at most 7.3%. The usual quarter is no floor here: in 8 games at 40
+// moves in 30 s (fastchess, both builds) with it, three long iterations in a
+// row took a quarter each, and the rest of the control got 10 ms a move.
 MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo) {
   MoveTime time;
   time.budgetMs = BudgetFromClock(clockTime, incrementMs);
@@ -86,7 +86,7 @@ MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo) {
   const int64_t clockMs = int64_t(clockTime) * 10;
   const int64_t shareMs = clockMs / (int64_t(movesToGo) + 1);
   time.budgetMs = std::max(time.budgetMs, shareMs);
-  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 7 / 10, 2 * shareMs));
+  time.emergencyMs = std::min(clockMs * 7 / 10, 3 * shareMs);
   return time;
 }
 

@@ -86,7 +86,7 @@ TEST(Clock, OverheadAndMovesToGo) {
   session.options.moveOverheadMs = 10;
   SetClock(session, 100, 0, 1);  // 990 ms for one move: half of it
   EXPECT_EQ(session.clock.budgetMs, 495);
-  EXPECT_EQ(ClockMoveTime(session).emergencyMs, 693);
+  EXPECT_EQ(ClockMoveTime(session).emergencyMs, 693);  // seven tenths
 }
 
 // A pipe the input reads, for the hearing of lines.
