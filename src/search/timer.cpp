@@ -69,24 +69,25 @@ int64_t EmergencyLimitFromClock(int clockTime) {
   return std::max<int64_t>(0, int64_t(clockTime) * 10 / EMERGENCY_SHARE_DIVISOR);
 }
 
-// With moves to go, the budget is the clock shared among those moves and
-// one more (a move overruns its budget by the iteration it started, so the
-// share is kept below an even split), never less than the budget without
-// them; the emergency limit lies at twice that share, at most seven tenths
-// of the clock and never below the usual quarter. One move to go starts
-// iterations for half the clock and may use seven tenths of it when one
-// runs long; forty to go keep the usual quarter, with a budget of 2.4%.
-// In 8 games at 40 moves in 30 s (fastchess, both builds) a version with
-// two thirds and four fifths for the last move once left 10 ms of a clock.
+// With moves to go, the clock must last that many moves. A move's budget is
+// two fifths of its even share (a move overruns its budget by the iteration
+// it started, often to twice or more of it), never less than the budget
+// without them, and the emergency limit one and a half shares (with the
+// increment), at most seven tenths of the clock. Forty to go keep the usual
+// budget of a hundredth, and the limit is 3.75% in place of the quarter;
+// one to go starts iterations for two fifths of the clock and may use seven
+// tenths. Measured in 8 games at 40 moves in 30 s (fastchess, both builds):
+// with a budget of a share (move 2 of a control used 2.15 s of 28.7 s, and
+// most moves ran to the limit), a control ended with 50 ms a move.
 MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo) {
   MoveTime time;
   time.budgetMs = BudgetFromClock(clockTime, incrementMs);
   time.emergencyMs = EmergencyLimitFromClock(clockTime);
   if (movesToGo <= 0 || clockTime <= 0) return time;
   const int64_t clockMs = int64_t(clockTime) * 10;
-  const int64_t shareMs = clockMs / (int64_t(movesToGo) + 1);
-  time.budgetMs = std::max(time.budgetMs, shareMs);
-  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 7 / 10, 2 * shareMs));
+  const int64_t moves = movesToGo;
+  time.budgetMs = std::max(time.budgetMs, clockMs * 2 / (5 * moves));
+  time.emergencyMs = std::min(clockMs * 7 / 10, clockMs * 3 / (2 * moves) + incrementMs);
   return time;
 }
 

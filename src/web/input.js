@@ -9,7 +9,7 @@
 //   only handled while the program waits. A wait therefore suspends the
 //   program (Asyncify unwinds its stack and rewinds it later); a look
 //   without waiting suspends it too, for one turn of the event loop, at most
-//   once every YIELD_MS, so that a search still hears "stop" quickly without
+//   once every yieldMs(), so that a search still hears "stop" soon without
 //   paying a suspension at every look.
 // - otherwise (brenvar-sab.js): the program has its worker to itself and
 //   never returns to the event loop; the bytes come through a ring in a
@@ -19,7 +19,12 @@
 var LibraryBrenvarInput = {
 #if ASYNCIFY
   $BrenvarInput: {
-    YIELD_MS: 5,
+    // A turn of node's event loop (setImmediate) costs little; a browser's
+    // turn (a message to itself) about a third of a millisecond, so there a
+    // search lets the page's messages in every 20 ms, not every 5 (measured
+    // with bench/web_speed.py: 0.69 of engine-x64's speed at 5 ms, 0.74 at 20).
+    // (A function: the library's other values are taken when it is compiled.)
+    yieldMs: function() { return typeof setImmediate == 'function' ? 5 : 20; },
     chunks: [],  // Uint8Arrays not yet read, oldest first
     offset: 0,   // bytes of chunks[0] already read
     ended: false,
@@ -65,7 +70,7 @@ var LibraryBrenvarInput = {
     // reach handleSleep again, which ends the rewinding with the answer.
     if (Asyncify.state === Asyncify.State.Normal) {
       if (input.ready()) return 1;
-      if (waitMs == 0 && performance.now() - input.lastYield < input.YIELD_MS) return 0;
+      if (waitMs == 0 && performance.now() - input.lastYield < input.yieldMs()) return 0;
     }
     return Asyncify.handleSleep(function(wakeUp) {
       var timer = null, done = false;

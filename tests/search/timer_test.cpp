@@ -22,17 +22,17 @@ TEST(TimerTest, BudgetFromClock) {
   }
 }
 
-// "movestogo": the clock shared among the moves left and one more, never
-// below the budget without them; the emergency limit at twice the share,
-// between the usual quarter and seven tenths of the clock.
+// "movestogo": two fifths of the clock's even share among the moves left,
+// never below the budget without them; the emergency limit at one and a half
+// shares and the increment, at most seven tenths of the clock.
 TEST(TimerTest, MovesToGoShareTheClock) {
   struct Case { int clockTime; int64_t incrementMs; int movesToGo; int64_t budgetMs, emergencyMs; };
   const Case cases[] = {
       {100, 0, 0, 10, 250},          // no moves to go: the usual budget and quarter
-      {100, 0, 1, 500, 700},         // one move: half, seven tenths at most
-      {100, 0, 2, 333, 666},
-      {30000, 0, 40, 7317, 75000},   // forty moves of 5 minutes: 2.4%, the quarter
-      {30000, 9000, 40, 12000, 75000},  // an increment above the share: the usual budget
+      {100, 0, 1, 400, 700},         // one move: two fifths, seven tenths at most
+      {100, 0, 2, 200, 700},
+      {30000, 0, 40, 3000, 11250},   // forty moves of 5 minutes: the usual budget, 3.75% at most
+      {30000, 9000, 40, 12000, 20250},  // an increment: the usual budget, and the limit holds it
       {0, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
