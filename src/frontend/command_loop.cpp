@@ -11,13 +11,13 @@
 #include <string>
 
 #include "board/build.h"
-#include "board/report.h"
 #include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "frontend/session.h"
@@ -594,6 +594,12 @@ void ReportResult() {
 void ShowThinking(const ThinkingLine& line) {
   if (line.kind == ThinkingKind::START) {
     std::printf("depth score time nodes move\n");
+    return;
+  }
+  if (line.kind == ThinkingKind::BOOK) {
+    if (line.length == 0) return PrintBookMiss(*line.book);
+    std::printf("# Bookmove:move %s\n", MoveText(line.line[0]).c_str());
+    std::fflush(stdout);
     return;
   }
   PrintThinkingNumbers(line);

@@ -15,7 +15,7 @@ extern int AnalyzeMode;  // "analyze": the engine thinks about the game position
 extern int PonderMode;   // "hard": after its move in a game with a clock the engine thinks on the expected reply
 
 // Protocol settings that only this loop reads. The others live with their
-// readers: the depth limit MaxDepth (board/types.h), the move budget
+// readers: the depth limit MaxDepth and the move budget
 // MoveTimeBudget (frontend/session.h), the table size HashMemoryMB (search/tt.h).
 extern int CoreCount;
 extern int ClockTime;            // centiseconds
@@ -32,5 +32,6 @@ extern int DepthGiven;           // an "sd" has come since start-up
 // Runs one command line as the loop does (a line end at its close is allowed).
 void RunCommand(std::string_view line);
 // A thinking line in the xboard form: depth, score, centiseconds, nodes and
-// the move (the whole line of moves in analysis); also the console self-test's.
+// the move (the whole line of moves in analysis), and the book's move or why
+// it had none; also the console self-test's.
 void ShowThinking(const ThinkingLine& line);

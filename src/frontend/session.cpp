@@ -7,11 +7,11 @@
 #include <string>
 
 #include "board/makemove.h"
-#include "board/report.h"
 #include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "search/move_picker.h"
 #include "search/strength.h"
@@ -22,6 +22,7 @@ int MoveTimeBudget = 0;
 int64_t EmergencyLimitMs = -1;
 int LastScore = 0;
 double LastSearchTime = 0.0;
+int MaxDepth = MAX_DEPTH_DEFAULT;
 int MoveOverheadMs = 0;
 bool OwnBook = true;
 bool LimitStrength = false;
@@ -68,6 +69,7 @@ void EnsurePosition(bool newGame) {
 
 SearchResult Think(SearchRequest request) {
   request.gamePly = GamePly;
+  request.gameKeys = GameKeys.data();
   request.repetitionFloor = RepetitionFloor;
   request.halfMoves = GameHalfMoves;
   Position pos = GamePosition;
@@ -216,8 +218,8 @@ SearchResult ThinkAtLevel(SearchRequest request) {
 }
 
 Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
-  const TTEntry* entry = TTProbe(pos[HASH_KEY]);
-  if (entry == nullptr || entry->move == NO_MOVE) return NO_MOVE;
+  const auto entry = TTProbe(pos[HASH_KEY]);
+  if (!entry || entry->move == NO_MOVE) return NO_MOVE;
   return LegalTableMove(pos, mailbox, side, lastMove, entry->move);
 }
 

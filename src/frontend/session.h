@@ -21,6 +21,10 @@ extern int MoveTimeBudget;     // milliseconds the engine may spend on its next 
 extern int64_t EmergencyLimitMs;  // the next move's iteration is abandoned past this; -1 while no clock is set
 extern int LastScore;          // score of the last searched move
 extern double LastSearchTime;  // seconds the last search took
+// The deepest iteration of the protocols' searches: xboard's "sd", the
+// default of UCI's "go"; MAX_DEPTH_DEFAULT until "sd".
+constexpr int MAX_DEPTH_DEFAULT = 96;
+extern int MaxDepth;
 
 // The options both protocols offer (UCI's "setoption", xboard's "option").
 extern int MoveOverheadMs;     // "Move Overhead": kept back from every clock before its budget is worked out
@@ -44,8 +48,8 @@ SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool new
 // With no set-up yet, the engine acts as if the initial position had been set up.
 void EnsurePosition(bool newGame);
 
-// A search of the game position: the request's game ply, repetition floor
-// and half-move count come from the game. The game's records are not touched while it runs (it
+// A search of the game position: the request's game ply, the game's keys,
+// its repetition floor and half-move count come from the game. The game's records are not touched while it runs (it
 // searches a copy), so a protocol may answer lines meanwhile. A searched move
 // leaves its score and time in LastScore and LastSearchTime.
 SearchResult Think(SearchRequest request);

@@ -12,12 +12,12 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/report.h"
 #include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "frontend/session.h"
@@ -365,8 +365,13 @@ void PrintInfoNumbers(int depth, int number, int score, const Move* line, int le
               static_cast<long long>(ms));
 }
 
-// An iteration's "info" line with its line of moves; nothing else is shown.
+// An iteration's "info" line with its line of moves, and what the book
+// said as an "info string"; nothing else is shown.
 void ShowUci(const ThinkingLine& line) {
+  if (line.kind == ThinkingKind::BOOK) {
+    if (line.length == 0) return PrintBookMiss(*line.book);
+    return PrintComment("book move %s", MoveText(line.line[0]).c_str());
+  }
   if (line.kind != ThinkingKind::ITERATION) return;
   PrintInfoNumbers(line.depth, line.number, line.score, line.line, line.length, "", line.nodes, line.elapsedMs);
   std::fputs(" pv", stdout);

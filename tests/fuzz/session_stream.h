@@ -58,11 +58,11 @@
 #include <type_traits>
 
 #include "board/attacks.h"
-#include "board/report.h"
 #include "board/types.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/report.h"
 #include "frontend/session.h"
 #include "frontend/uci.h"
 #include "search/search.h"
@@ -125,7 +125,7 @@ size_t StreamSize = 0;
 // no book is opened (OpenBook is never called), so none is probed.
 #define SESSION_RECORDS(X)                                                                                   \
   X(GamePosition) X(GameMailbox) X(SideToMove) X(LastMove) X(GameMoves) X(PositionReady) X(PositionRefused) \
-  X(KeyHistory) X(GamePly) X(RepetitionFloor) X(MaxDepth) X(HashMemoryMB) X(Speaking)                       \
+  X(GameKeys) X(GamePly) X(RepetitionFloor) X(MaxDepth) X(HashMemoryMB) X(Speaking)                       \
   X(XboardMode) X(ForceMode) X(AutoReply) X(AnalyzeMode) X(PonderMode) X(CoreCount) X(ClockTime)             \
   X(TimeIncrementMs) X(MovesPerSession) X(OpponentTime) X(FixedMoveMs) X(NodesPerSecond) X(ClockGiven)      \
   X(DepthGiven) X(MoveTimeBudget) X(EmergencyLimitMs) X(LastScore) X(LastSearchTime)

@@ -1,10 +1,8 @@
 // The protocol of the run and its comment lines.
-#include "board/report.h"
+#include "frontend/report.h"
 
 #include <cstdarg>
 #include <cstdio>
-
-#include "board/notation.h"
 
 Protocol Speaking = SPEAK_XBOARD;
 
@@ -18,11 +16,10 @@ void PrintComment(const char* format, ...) {
   std::fflush(stdout);
 }
 
-void PrintBookMove(Move move) {
-  if (Speaking == SPEAK_UCI) {
-    PrintComment("book move %s", MoveText(move).c_str());
-  } else {
-    std::printf("# Bookmove:move %s\n", MoveText(move).c_str());
-    std::fflush(stdout);
+void PrintBookMiss(const BookProbe& probe) {
+  if (probe.answer == BookAnswer::NO_FILE) {
+    PrintComment("no %s found", probe.path);
+  } else if (probe.answer == BookAnswer::NO_KEY) {
+    PrintComment("No Scuh Book-KEY: %llu", static_cast<unsigned long long>(probe.key));
   }
 }
