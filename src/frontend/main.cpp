@@ -95,5 +95,6 @@ int main(int argc, char** argv) {
   // 6. An interrupt from the front end must not end the engine.
   std::signal(SIGINT, SIG_IGN);
   // 7. Never returns; the process ends through "quit", "perft", "test" or the end of input.
-  CommandLoop();
+  XboardSession session;
+  CommandLoop(session);
 }

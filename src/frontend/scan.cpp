@@ -115,3 +115,12 @@ std::string_view ScanArgument(std::string_view line, std::string_view command) {
   if (!TakeLiteral(line, command)) return {};
   return TakeWord(line);
 }
+
+bool SameAnyCase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}

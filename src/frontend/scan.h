@@ -31,6 +31,9 @@ bool TakeDecimal(std::string_view& text, int64_t scale, int64_t& value);
 // must open the line, and the first number that does not scan stops the scan,
 // leaving it and the later targets unchanged.
 void ScanNumbers(std::string_view line, std::string_view command, bool anyBase, std::initializer_list<int*> targets);
+// Whether two words are the same but for the case of their letters (UCI's
+// option names and values).
+bool SameAnyCase(std::string_view a, std::string_view b);
 // The word after "<command> " (the move of "usermove", the result of
 // "result"), or empty when the line does not open with the command.
 std::string_view ScanArgument(std::string_view line, std::string_view command);

@@ -14,9 +14,9 @@
 #include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/move_text.h"
-#include "frontend/command_loop.h"
 #include "frontend/position_text.h"
 #include "frontend/session.h"
+#include "frontend/xboard_thinking.h"
 #include "search/search.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -102,12 +102,12 @@ void RunBench() {
 }
 
 // Searches each suite position to SUITE_DEPTH and reports hits, time and nodes.
-void RunTestSuite() {
+void RunTestSuite(Session& session) {
   SearchRequest request;
   request.maxDepth = SUITE_DEPTH;
   request.end = SearchEnd::DEPTH;  // the depth, not a clock, ends each search
   request.useBook = true;
-  request.show = ShowThinking;
+  request.listener.show = ShowThinking;
   int hits = 0;
   double totalTime = 0.0;
   uint32_t totalNodes = 0;  // wraps like the node counter itself
@@ -119,14 +119,14 @@ void RunTestSuite() {
     SetBoard(test.setup);
     GamePly = 0;
     LastMove = NO_MOVE;
-    const SearchResult result = Think(request);
+    const SearchResult result = Think(session, request);
     const Move found = result.move;
     std::printf("searched: %s\n", test.searched);
     std::fputs("found:", stdout);
     SendMove(found);
-    std::printf("time: %f \n", LastSearchTime);
+    std::printf("time: %f \n", session.last.seconds);
     if (SameMove(found, PackMove(test.from, test.to, test.to, test.piece, test.piece, EMPTY, 0))) ++hits;
-    totalTime += LastSearchTime;
+    totalTime += session.last.seconds;
     totalNodes += result.at.nodes;
   }
 

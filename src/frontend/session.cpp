@@ -18,15 +18,7 @@
 #include "search/timer.h"
 #include "search/tt.h"
 
-int MoveTimeBudget = 0;
-int64_t EmergencyLimitMs = -1;
-int LastScore = 0;
-double LastSearchTime = 0.0;
 int MaxDepth = MAX_DEPTH_DEFAULT;
-int MoveOverheadMs = 0;
-bool OwnBook = true;
-bool LimitStrength = false;
-int StrengthElo = STRENGTH_ELO_DEFAULT;
 
 // 1. The FEN and every move are read on a copy; 2. the game is committed:
 // its position, a fresh key history, and the moves played through the game
@@ -67,34 +59,17 @@ void EnsurePosition(bool newGame) {
   if (!PositionReady) SetUpPosition(START_FEN, {}, newGame);
 }
 
-SearchResult Think(SearchRequest request) {
+SearchResult Think(Session& session, SearchRequest request) {
   request.gamePly = GamePly;
   request.gameKeys = GameKeys.data();
   request.repetitionFloor = RepetitionFloor;
   request.halfMoves = GameHalfMoves;
   Position pos = GamePosition;
   Mailbox mailbox = GameMailbox;
-  if (request.hear != nullptr) LookFromStart();
+  if (request.listener.hear != nullptr) LookFromStart();
   const SearchResult result = RootSearch(pos, mailbox, SideToMove, LastMove, request);
-  if (result.move != NO_MOVE && !result.fromBook) {
-    LastScore = result.score;
-    LastSearchTime = result.seconds;
-  }
+  if (result.move != NO_MOVE && !result.fromBook) session.last = result;
   return result;
-}
-
-void SetStrengthElo(std::string_view value) {
-  std::string_view text = value;
-  int elo = 0;
-  if (!TakeInt(text, false, elo) || !TakeWord(text).empty()) {
-    PrintComment("UCI_Elo %.*s: not a number; it stays %i", int(value.size()), value.data(), StrengthElo);
-    return;
-  }
-  StrengthElo = std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-  if (StrengthElo != elo) {
-    PrintComment("UCI_Elo %i: the levels run from %i to %i; it is %i", elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX,
-                 StrengthElo);
-  }
 }
 
 namespace {
@@ -106,41 +81,49 @@ struct KeptLine {
   int length = 0;
   std::array<Move, MAX_LINE> moves{};
 };
-// The last line shown under each of the first STRENGTH_LINES numbers while
-// a search at a level runs, and how many numbers have one.
-std::array<KeptLine, STRENGTH_LINES> KeptLines{};
-int KeptCount = 0;
-// The protocol's own way of showing a line, and how many lines it asked for.
-void (*ProtocolShow)(const ThinkingLine& line) = nullptr;
-int ShownLines = 1;
-// The state of the generator behind the choices, seeded at the first one.
-uint64_t ChoiceRandom = 0;
+
+// A search at a level listens through this record: the last line shown
+// under each of the first STRENGTH_LINES numbers, how many numbers have
+// one, and the protocol's own calls with the number of lines it asked for.
+struct LevelListener {
+  std::array<KeptLine, STRENGTH_LINES> kept{};
+  int keptCount = 0;
+  SearchListener protocol;
+  int shownLines = 1;
+};
 
 // Keeps an iteration's line for the choice, and shows the protocol the lines it asked for.
-void KeepLine(const ThinkingLine& line) {
+void KeepLine(void* context, const ThinkingLine& line) {
+  LevelListener& level = *static_cast<LevelListener*>(context);
   if (line.kind == ThinkingKind::ITERATION && line.length > 0 && line.number >= 1 && line.number <= STRENGTH_LINES) {
-    KeptLine& kept = KeptLines[size_t(line.number - 1)];
+    KeptLine& kept = level.kept[size_t(line.number - 1)];
     kept.depth = line.depth;
     kept.score = line.score;
     kept.length = std::min(line.length, MAX_LINE);
     std::copy(line.line, line.line + kept.length, kept.moves.begin());
-    KeptCount = std::max(KeptCount, line.number);
+    level.keptCount = std::max(level.keptCount, line.number);
   }
-  if (ProtocolShow != nullptr && line.number <= ShownLines) ProtocolShow(line);
+  if (level.protocol.show != nullptr && line.number <= level.shownLines) level.protocol.show(level.protocol.context, line);
+}
+
+// The protocol hears the input as it would without the level.
+Heard HearForLevel(void* context, const SearchProgress& progress) {
+  const SearchListener& protocol = static_cast<LevelListener*>(context)->protocol;
+  return protocol.hear != nullptr ? protocol.hear(protocol.context, progress) : Heard{};
 }
 
 // The lines to choose from: the search's own move first (the line that
 // names it, or the move alone when a stop took it from an unfinished
 // iteration), then each kept line whose first move is not already there.
-int Candidates(const SearchResult& result, std::array<KeptLine, STRENGTH_LINES>& lines) {
+int Candidates(const LevelListener& level, const SearchResult& result, std::array<KeptLine, STRENGTH_LINES>& lines) {
   int count = 0;
-  if (KeptCount > 0 && SameMove(KeptLines[0].moves[0], result.move)) {
-    lines[count++] = KeptLines[0];
+  if (level.keptCount > 0 && SameMove(level.kept[0].moves[0], result.move)) {
+    lines[count++] = level.kept[0];
   } else {
     lines[count++] = KeptLine{result.at.depth, result.score, 1, {result.move}};
   }
-  for (int i = 0; i < KeptCount && count < STRENGTH_LINES; ++i) {
-    const KeptLine& kept = KeptLines[size_t(i)];
+  for (int i = 0; i < level.keptCount && count < STRENGTH_LINES; ++i) {
+    const KeptLine& kept = level.kept[size_t(i)];
     const auto same = [&](const KeptLine& other) { return SameMove(other.moves[0], kept.moves[0]); };
     if (std::none_of(lines.begin(), lines.begin() + count, same)) lines[count++] = kept;
   }
@@ -153,7 +136,7 @@ int Candidates(const SearchResult& result, std::array<KeptLine, STRENGTH_LINES>&
 // move, one that input asked for, or time counted in nodes).
 int64_t HeldMoveMs(const SearchRequest& request, const SearchResult& result) {
   const MoveTime& time = request.time;
-  if (request.end != SearchEnd::CLOCK || request.hear == nullptr || time.nodesPerSecond > 0) return -1;
+  if (request.end != SearchEnd::CLOCK || request.listener.hear == nullptr || time.nodesPerSecond > 0) return -1;
   if (result.move == NO_MOVE || result.fromBook || result.stop == StopReason::INPUT) return -1;
   int64_t ms = time.fixedMs >= 0 ? time.fixedMs - FixedMoveMargin(time.fixedMs) : time.budgetMs;
   if (time.emergencyMs >= 0) ms = std::min(ms, time.emergencyMs);
@@ -168,7 +151,7 @@ void HoldMove(const SearchRequest& request, const SearchProgress& at, int64_t st
   progress.held = true;
   for (int64_t now = ProcessClockMs(); now < untilMs && !InputEnded(); now = ProcessClockMs()) {
     progress.elapsedMs = now - startMs;
-    if (request.hear(progress).kind == HeardKind::STOP) return;
+    if (request.listener.hear(request.listener.context, progress).kind == HeardKind::STOP) return;
     WaitForInputFor(untilMs - now);
   }
 }
@@ -178,42 +161,44 @@ void HoldMove(const SearchRequest& request, const SearchProgress& at, int64_t st
 // 1. The level's budget and lines go into the request, its lines through
 // KeepLine; 2. the search; 3. the choice among the lines; 4. the move's time
 // is held; 5. a chosen line that is not the best is shown last.
-SearchResult ThinkAtLevel(SearchRequest request) {
-  if (!LimitStrength) return Think(request);
-  const Strength strength = StrengthOf(StrengthElo);
+SearchResult ThinkAtLevel(Session& session, SearchRequest request) {
+  if (!session.options.limitStrength) return Think(session, request);
+  const Strength strength = StrengthOf(session.options.strengthElo);
   if (request.nodeLimit == 0 || request.nodeLimit > strength.nodes) request.nodeLimit = strength.nodes;
-  ProtocolShow = request.show;
-  ShownLines = request.lines;
+  LevelListener level;
+  level.protocol = request.listener;
+  level.shownLines = request.lines;
   if (strength.spreadCp > 0) request.lines = std::max(request.lines, STRENGTH_LINES);
-  request.show = KeepLine;
-  KeptCount = 0;
+  request.listener = {&level, KeepLine, level.protocol.hear != nullptr ? HearForLevel : nullptr};
   const int64_t startMs = ProcessClockMs();
 
-  SearchResult result = Think(request);
+  SearchResult result = Think(session, request);
   if (result.move == NO_MOVE || result.fromBook) return result;
 
   std::array<KeptLine, STRENGTH_LINES> lines;
-  const int count = Candidates(result, lines);
+  const int count = Candidates(level, result, lines);
   std::array<int, STRENGTH_LINES> scores{};
   for (int i = 0; i < count; ++i) scores[size_t(i)] = lines[size_t(i)].score;
-  if (ChoiceRandom == 0) ChoiceRandom = uint64_t(TimeOfDayMs()) * 0x9E3779B97F4A7C15ull + 1;
-  const int chosen = ChooseLine(scores.data(), count, strength, ChoiceRandom);
+  uint64_t& random = session.choiceRandom;
+  if (random == 0) random = uint64_t(TimeOfDayMs()) * 0x9E3779B97F4A7C15ull + 1;
+  const int chosen = ChooseLine(scores.data(), count, strength, random);
   const KeptLine& line = lines[size_t(chosen)];
 
   if (const int64_t heldMs = HeldMoveMs(request, result); heldMs > 0) {
     HoldMove(request, result.at, startMs, startMs + heldMs);
   }
   result.seconds = double(ProcessClockMs() - startMs) / 1000.0;
-  LastSearchTime = result.seconds;
-  if (chosen == 0) return result;
-  result.move = line.moves[0];
-  result.score = line.score;
-  result.failHigh = result.lowerBound = false;
-  LastScore = result.score;
-  if (ProtocolShow != nullptr) {
-    ProtocolShow({ThinkingKind::ITERATION, line.depth, line.score, ProcessClockMs() - startMs, result.at.nodes,
-                  line.length, line.moves.data(), 1});
+  if (chosen != 0) {
+    result.move = line.moves[0];
+    result.score = line.score;
+    result.failHigh = result.lowerBound = false;
+    if (level.protocol.show != nullptr) {
+      level.protocol.show(level.protocol.context, {ThinkingKind::ITERATION, line.depth, line.score,
+                                                    ProcessClockMs() - startMs, result.at.nodes, line.length,
+                                                    line.moves.data(), 1});
+    }
   }
+  session.last = result;
   return result;
 }
 
@@ -226,42 +211,18 @@ Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
 // The overhead comes off in milliseconds, the rest is counted in whole
 // centiseconds as the clock is; a clock it uses up counts as 0. Without an
 // overhead the clock is taken exactly as it came.
-void SetClock(int clockTime, int64_t incrementMs, int movesToGo) {
-  if (MoveOverheadMs > 0) clockTime = int(std::max<int64_t>(0, int64_t(clockTime) * 10 - MoveOverheadMs) / 10);
+void SetClock(Session& session, int clockTime, int64_t incrementMs, int movesToGo) {
+  const int overheadMs = session.options.moveOverheadMs;
+  if (overheadMs > 0) clockTime = int(std::max<int64_t>(0, int64_t(clockTime) * 10 - overheadMs) / 10);
   const MoveTime time = MoveTimeOfClock(clockTime, incrementMs, movesToGo);
-  MoveTimeBudget = int(time.budgetMs);
-  EmergencyLimitMs = time.emergencyMs;
+  session.clock.budgetMs = int(time.budgetMs);
+  session.clock.emergencyMs = time.emergencyMs;
 }
 
-void SetThreads(std::string_view value) {
-  std::string_view text = value;
-  int threads = 0;
-  if (TakeInt(text, false, threads) && threads == 1 && TakeWord(text).empty()) return;
-  PrintComment("Threads %.*s: this engine searches on one thread, and Threads stays 1", int(value.size()),
-               value.data());
-}
-
-void SetMoveOverhead(std::string_view value) {
-  std::string_view text = value;
-  int ms = 0;
-  if (TakeInt(text, false, ms) && ms >= 0 && ms <= MOVE_OVERHEAD_MAX_MS && TakeWord(text).empty()) {
-    MoveOverheadMs = ms;
-    return;
-  }
-  PrintComment("Move Overhead %.*s: not 0 to %i ms; it stays %i", int(value.size()), value.data(),
-               MOVE_OVERHEAD_MAX_MS, MoveOverheadMs);
-}
-
-void SetBookFile(std::string_view path) {
-  if (!OpenBookAt(std::string(path))) {
-    PrintComment("Book File %.*s cannot be read: no book until another is named", int(path.size()), path.data());
-  }
-}
-
-MoveTime ClockMoveTime() {
+MoveTime ClockMoveTime(const Session& session) {
   MoveTime time;
-  time.budgetMs = MoveTimeBudget;
-  time.emergencyMs = EmergencyLimitMs;
+  time.budgetMs = session.clock.budgetMs;
+  time.emergencyMs = session.clock.emergencyMs;
   return time;
 }
 
@@ -292,12 +253,12 @@ std::string_view NextCommandLine() {
   }
 }
 
-HeardKind HearLines(LineJudge judge, const SearchProgress& progress, Listening listening) {
+HeardKind HearLines(Listener& listener, const SearchProgress& progress) {
   TakeInReady();
   InputLine line;
   while (NextUnseenLine(line)) {
     if (line.refused) continue;  // it waits for the command loop, which says so
-    switch (judge(CommandText(line.text), progress)) {
+    switch (listener.judge(listener, CommandText(line.text), progress)) {
       case LineVerdict::WAITS:
         break;
       case LineVerdict::ANSWERED:
@@ -313,13 +274,38 @@ HeardKind HearLines(LineJudge judge, const SearchProgress& progress, Listening l
         return HeardKind::PONDER_HIT;
     }
   }
-  if (listening == Listening::IN_TURN) return HeardKind::NOTHING;
+  if (listener.listening == Listening::IN_TURN) return HeardKind::NOTHING;
   return InputEnded() || InputStuck() ? HeardKind::STOP : HeardKind::NOTHING;
 }
 
-HeardKind AwaitLines(LineJudge judge, const SearchProgress& progress) {
+void NoteOrphaned(Listener& listener, const SearchProgress& progress) {
+  if (listener.orphanedAtMs < 0) listener.orphanedAtMs = progress.elapsedMs;
+}
+
+// An IN_TURN search that only its depth ends is stopped once its front end
+// has been gone for the listener's limit.
+Heard Hear(void* context, const SearchProgress& progress) {
+  Listener& listener = *static_cast<Listener*>(context);
+  Heard heard;
+  heard.kind = HearLines(listener, progress);
+  if (heard.kind == HeardKind::PONDER_HIT) {
+    heard.end = listener.hit.end;
+    heard.time = listener.hit.time;
+  }
+  if (listener.listening != Listening::IN_TURN) return heard;
+  if (InputEnded()) NoteOrphaned(listener, progress);
+  const int64_t orphaned = listener.orphanedAtMs;
+  if (heard.kind == HeardKind::NOTHING && listener.orphanLimitMs >= 0 && orphaned >= 0 &&
+      progress.elapsedMs - orphaned >= listener.orphanLimitMs) {
+    heard.kind = HeardKind::STOP;
+  }
+  return heard;
+}
+
+HeardKind AwaitLines(Listener& listener, const SearchProgress& progress) {
+  listener.listening = Listening::PROMPT;
   for (;;) {
-    const HeardKind heard = HearLines(judge, progress, Listening::PROMPT);
+    const HeardKind heard = HearLines(listener, progress);
     if (heard != HeardKind::NOTHING) return heard;
     WaitForMoreInput();
   }

@@ -12,27 +12,42 @@
 #include "board/types.h"
 #include "frontend/position_text.h"
 #include "search/search.h"
+#include "search/strength.h"
 
 // The initial position.
 constexpr std::string_view START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// The front end's records of the clock and of the last search.
-extern int MoveTimeBudget;     // milliseconds the engine may spend on its next move
-extern int64_t EmergencyLimitMs;  // the next move's iteration is abandoned past this; -1 while no clock is set
-extern int LastScore;          // score of the last searched move
-extern double LastSearchTime;  // seconds the last search took
+// The values of the options (frontend/options.h reads and sets them).
+struct OptionValues {
+  int moveOverheadMs = 0;     // "Move Overhead": kept back from every clock before its budget is worked out
+  bool ownBook = true;        // "OwnBook": whether the book may answer a move
+  bool ponder = false;        // UCI's "Ponder": the GUI will ask the engine to ponder
+  int multiPv = 1;            // UCI's "MultiPV": the lines each iteration shows
+  bool limitStrength = false; // "UCI_LimitStrength": play at the level of strengthElo
+  int strengthElo = STRENGTH_ELO_DEFAULT;
+};
+
 // The deepest iteration of the protocols' searches: xboard's "sd", the
 // default of UCI's "go"; MAX_DEPTH_DEFAULT until "sd".
 constexpr int MAX_DEPTH_DEFAULT = 96;
 extern int MaxDepth;
 
-// The options both protocols offer (UCI's "setoption", xboard's "option").
-extern int MoveOverheadMs;     // "Move Overhead": kept back from every clock before its budget is worked out
-extern bool OwnBook;           // "OwnBook": whether the book may answer a move
-constexpr int MOVE_OVERHEAD_MAX_MS = 5000;
-// UCI's default overhead, for a GUI's own delays and a network's; the xboard
-// mode's is 0, so that its clock rule stays as it always was.
-constexpr int UCI_MOVE_OVERHEAD_MS = 10;
+// The next move's time, as the protocol's clock last gave it.
+struct Clock {
+  int budgetMs = 0;          // no iteration starts once this much has passed
+  int64_t emergencyMs = -1;  // the running iteration is abandoned past this; -1 while no clock is set
+};
+
+// What both protocols' sessions share: the options, the clock, what the
+// last searched move gave, and the strength levels' generator.
+struct Session {
+  OptionValues options;
+  Clock clock;
+  // The last search that searched its move (not the book's): its score and
+  // time are the engine's last score and thinking time.
+  SearchResult last;
+  uint64_t choiceRandom = 0;  // seeded at the first choice among lines
+};
 
 // How a set-up went: read, or refused for its FEN or for a move.
 struct SetUpResult {
@@ -51,20 +66,11 @@ void EnsurePosition(bool newGame);
 // A search of the game position: the request's game ply, the game's keys,
 // its repetition floor and half-move count come from the game. The game's records are not touched while it runs (it
 // searches a copy), so a protocol may answer lines meanwhile. A searched move
-// leaves its score and time in LastScore and LastSearchTime.
-SearchResult Think(SearchRequest request);
+// leaves its result in session.last.
+SearchResult Think(Session& session, SearchRequest request);
 // The move the table holds for a position, when it is legal there; else NO_MOVE.
 Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove);
 
-// The options of the strength levels (UCI's UCI_LimitStrength and UCI_Elo,
-// under the same names in the xboard mode). While the limit is off, every
-// search is exactly the full-strength one.
-extern bool LimitStrength;
-extern int StrengthElo;
-// "UCI_Elo": a level from STRENGTH_ELO_MIN to STRENGTH_ELO_MAX; a number
-// outside counts as the nearer end, which is said; text that is no number
-// keeps the old level, and says so.
-void SetStrengthElo(std::string_view value);
 // A search at the strength the options set, for the protocols' searches of
 // the game: Think itself while the limit is off. With it on, the level's
 // node budget bounds the search; at a level with a spread it shows
@@ -73,23 +79,14 @@ void SetStrengthElo(std::string_view value);
 // shown last when it is not the best); a move under a clock, once found, is held until the time the clock
 // gives the move has passed, listening as the search did, so that a weak
 // level thinks as long as the full strength would.
-SearchResult ThinkAtLevel(SearchRequest request);
+SearchResult ThinkAtLevel(Session& session, SearchRequest request);
 
 // A clock of clockTime centiseconds with its increment, to last movesToGo
 // moves (0: the rest of the game): the budget and the emergency limit of
-// the next move.
-void SetClock(int clockTime, int64_t incrementMs, int movesToGo = 0);
-// "Threads": the engine searches on one thread; any other value is said to
-// be refused, in the protocol's comment form.
-void SetThreads(std::string_view value);
-// "Move Overhead": milliseconds from 0 to MOVE_OVERHEAD_MAX_MS; another value
-// keeps the old one, and says so.
-void SetMoveOverhead(std::string_view value);
-// "Book File": the book is read from `path` from now on (a relative path
-// from the working directory); a path that holds no readable book is said.
-void SetBookFile(std::string_view path);
+// the next move, after the Move Overhead is kept back.
+void SetClock(Session& session, int clockTime, int64_t incrementMs, int movesToGo = 0);
 // The move's time as the clock left it.
-MoveTime ClockMoveTime();
+MoveTime ClockMoveTime(const Session& session);
 // A new, empty table of `megabytes`, named `option` in the messages. A size
 // that cannot be used keeps the old table and says so; with sayRounding, a
 // table smaller than asked says its size too.
@@ -113,7 +110,6 @@ enum class LineVerdict : uint8_t {
   INTERRUPTS,  // the line exists to end this search ("?", "stop"): it ends it and leaves the input
   PONDER_HIT,  // the pondered reply: it leaves the input, and the search becomes the engine's own
 };
-using LineJudge = LineVerdict (*)(std::string_view line, const SearchProgress& progress);
 
 // How a search takes what its judge cannot: the end of input and a buffer full of waiting lines.
 enum class Listening : uint8_t {
@@ -127,11 +123,31 @@ enum class Listening : uint8_t {
   // could be heard.
   PROMPT,
 };
-// Looks at the lines that have arrived since the search last looked, in
-// order, up to the first that stops it or brings the pondered reply; each
-// is judged as CommandText gives it. Then the end of input and a full
-// buffer, as `listening` says.
-HeardKind HearLines(LineJudge judge, const SearchProgress& progress, Listening listening);
+// A protocol's listening while one search runs: its judge of each line, the
+// protocol's record the judge reads and writes, how the search takes the end
+// of input, and what the judge has learnt. The search is handed its address
+// as the context of its calls (Hear, and the protocol's show).
+struct Listener;
+using LineJudge = LineVerdict (*)(Listener& listener, std::string_view line, const SearchProgress& progress);
+struct Listener {
+  LineJudge judge = nullptr;
+  void* protocol = nullptr;  // the protocol's session record
+  Listening listening = Listening::PROMPT;
+  // IN_TURN: a search that only its depth ends still stops this long after
+  // "quit" or the end of input (when the judge or Hear noted it at
+  // orphanedAtMs); -1 for never.
+  int64_t orphanLimitMs = -1;
+  int64_t orphanedAtMs = -1;
+  Heard hit;                 // set by the judge with PONDER_HIT: how the move is timed from then on
+};
+// The search's hearing of the input, for every protocol: the listener's
+// judge over the lines that have arrived since it last looked, then the end
+// of input and a full buffer as its `listening` says.
+Heard Hear(void* listener, const SearchProgress& progress);
+// "quit" or the end of input has reached an IN_TURN search.
+void NoteOrphaned(Listener& listener, const SearchProgress& progress);
+// The listener's judgement of what has arrived, as Hear makes it.
+HeardKind HearLines(Listener& listener, const SearchProgress& progress);
 // After a search that ended on its own while the protocol still waits for a
 // stop or the reply: waits for input and judges each line the same way.
-HeardKind AwaitLines(LineJudge judge, const SearchProgress& progress);
+HeardKind AwaitLines(Listener& listener, const SearchProgress& progress);

@@ -15,6 +15,7 @@
 #include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
+#include "frontend/options.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
 #include "frontend/report.h"
@@ -55,42 +56,19 @@ UciCommand UciCommandOf(std::string_view word) {
   return UCI_NONE;
 }
 
-// Whether the GUI has said it will ponder ("setoption name Ponder").
-bool PonderOption = false;
-// The lines each iteration shows ("setoption name MultiPV").
-int MultiPvLines = 1;
-static_assert(MAX_MOVES == 218, "MultiPV's announced maximum is the most moves a position has");
-
 // "uci": who the engine is and what it can be set to.
 void Identify() {
   std::fputs("id name " ENGINE_NAME "\n"
-             "id author the Brenvar developers\n"
-             "option name Hash type spin default 64 min 1 max 2047\n"
-             "option name Clear Hash type button\n"
-             "option name Ponder type check default false\n"
-             "option name Threads type spin default 1 min 1 max 1\n"
-             "option name Move Overhead type spin default 10 min 0 max 5000\n"
-             "option name OwnBook type check default true\n"
-             "option name Book File type string default book.bin\n"
-             "option name MultiPV type spin default 1 min 1 max 218\n",
+             "id author the Brenvar developers\n",
              stdout);
-  std::printf("option name UCI_LimitStrength type check default false\n"
-              "option name UCI_Elo type spin default %i min %i max %i\n"
-              "uciok\n",
-              STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-}
-
-// Lower-case copy, for option names and values, which GUIs write in any case.
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower;
+  AnnounceOptions(OptionProtocol::UCI);
+  std::fputs("uciok\n", stdout);
 }
 
 // "setoption name NAME [value VALUE]": NAME is the words up to "value", in
 // any blanks (one space between its words as it is read), VALUE the rest
-// without the blanks around it. Unknown options are ignored.
-void SetOption(std::string_view rest) {
+// without the blanks around it. The table of options reads the value.
+void SetOption(UciSession& uci, std::string_view rest) {
   if (TakeWord(rest) != "name") return;
   std::string name;
   std::string_view value;
@@ -104,30 +82,7 @@ void SetOption(std::string_view rest) {
     if (!name.empty()) name += ' ';
     name += word;
   }
-  const std::string option = Lower(name);
-  if (option == "hash") {
-    int megabytes = HashMemoryMB;
-    if (TakeInt(value, false, megabytes)) ResizeTable(megabytes, "Hash", true);
-  } else if (option == "clear hash") {
-    TTClear();
-  } else if (option == "ponder") {
-    PonderOption = Lower(TakeWord(value)) == "true";
-  } else if (option == "threads") {
-    SetThreads(value);
-  } else if (option == "move overhead") {
-    SetMoveOverhead(value);
-  } else if (option == "ownbook") {
-    OwnBook = Lower(TakeWord(value)) == "true";
-  } else if (option == "book file") {
-    SetBookFile(value);
-  } else if (option == "multipv") {
-    int lines = MultiPvLines;
-    if (TakeInt(value, false, lines)) MultiPvLines = std::clamp(lines, 1, MAX_MOVES);
-  } else if (option == "uci_limitstrength") {
-    LimitStrength = Lower(TakeWord(value)) == "true";
-  } else if (option == "uci_elo") {
-    SetStrengthElo(value);
-  }
+  SetOptionByName(uci.shared, OptionProtocol::UCI, name, value);
 }
 
 // "position startpos|fen FEN [moves M ...]": a FEN the engine cannot play or
@@ -170,30 +125,19 @@ Move PonderMove(Move move) {
   return TableReply(pos, mailbox, SideToMove ^ 1, move);
 }
 
-// The root moves of "searchmoves".
-MoveList OnlyMoves{};
-
 // "searchmoves M ...": the legal moves that follow become the only root
 // moves; the first word that is not one ends the list and is read as the
 // next parameter.
-int ReadSearchMoves(std::string_view& rest) {
+int ReadSearchMoves(std::string_view& rest, MoveList& onlyMoves) {
   int count = 0;
   for (std::string_view next = rest;; rest = next) {
     const std::string_view text = TakeWord(next);
     const Move move = text.empty() ? NO_MOVE : ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
     if (move == NO_MOVE) return count;
-    if (count < MAX_MOVES) OnlyMoves[count++] = move;
+    if (count < MAX_MOVES) onlyMoves[count++] = move;
   }
 }
 
-// A "go" line: the search while it runs, and the engine's own move once a
-// pondering search's reply has come.
-struct GoCommand {
-  SearchRequest request;
-  SearchEnd ownEnd = SearchEnd::DEPTH;  // how the engine's own move ends
-  bool ponder = false;                  // "go ponder": the GUI's "ponderhit" makes it the engine's own
-  bool gameMove = false;                // a move of a game (a clock, "movetime" or nothing): the book may answer
-};
 
 // Reads the "go" parameters. The clock of the side to move gives the same
 // budget and emergency stop as "time" does in the xboard mode (a clock below
@@ -205,7 +149,7 @@ struct GoCommand {
 // "stop". Unknown words and the numbers after them are passed over. Only a
 // game's move (a clock, "movetime", or no limit) may come from the book:
 // the other limits ask for a search.
-GoCommand ReadGo(std::string_view rest) {
+GoCommand ReadGo(UciSession& uci, std::string_view rest) {
   GoCommand go;
   SearchRequest& request = go.request;
   request.maxDepth = MaxDepth;
@@ -219,8 +163,8 @@ GoCommand ReadGo(std::string_view rest) {
       continue;
     }
     if (word == "searchmoves") {
-      request.onlyCount = ReadSearchMoves(rest);
-      request.onlyMoves = OnlyMoves.data();
+      request.onlyCount = ReadSearchMoves(rest, uci.onlyMoves);
+      request.onlyMoves = uci.onlyMoves.data();
       continue;
     }
     int64_t value = 0;
@@ -248,29 +192,24 @@ GoCommand ReadGo(std::string_view rest) {
   // less than one, runs however short the clock, unless nothing is left of
   // it once the Move Overhead is kept back; a clock that only the other
   // side was given is taken as spent, but its first iteration runs.
-  request.sureDepth = clocked[side] && clock[side] > MoveOverheadMs ? 1 : 0;
+  request.sureDepth = clocked[side] && clock[side] > uci.shared.options.moveOverheadMs ? 1 : 0;
   if (!clocked[side] && clocked[side ^ 1]) {
     clocked[side] = true;
     clock[side] = 0;
     request.sureDepth = 1;
   }
   if (clocked[side]) {
-    SetClock(int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX)), increment[side], movesToGo);
+    SetClock(uci.shared, int(std::clamp<int64_t>(clock[side] / 10, 0, INT32_MAX)), increment[side], movesToGo);
   } else {
-    EmergencyLimitMs = -1;  // no clock: the other limits alone
+    uci.shared.clock.emergencyMs = -1;  // no clock: the other limits alone
   }
-  request.time = ClockMoveTime();
+  request.time = ClockMoveTime(uci.shared);
   request.time.fixedMs = fixedMs;
   go.ownEnd = clocked[side] || fixedMs >= 0 ? SearchEnd::CLOCK : SearchEnd::DEPTH;
   request.end = infinite || go.ponder || !limited ? SearchEnd::TOLD : go.ownEnd;
   go.gameMove = !infinite && !go.ponder && !searchAsked;
   return go;
 }
-
-// The "go" being searched, for its listening, and whether another "go" has
-// come during it (and waits for it to end).
-GoCommand Going;
-bool GoQueued = false;
 
 // A line that reaches a running search. "isready" is answered and "quit"
 // stops the search at once, whatever waits before them; "stop" ends the
@@ -280,7 +219,9 @@ bool GoQueued = false;
 // wait for ever otherwise), and waits for any other. An empty line or an
 // unknown word is dropped as the command loop would drop it, and any other
 // command waits for the search's end.
-LineVerdict JudgeUciLine(std::string_view line, const SearchProgress&) {
+LineVerdict JudgeUciLine(Listener& listener, std::string_view line, const SearchProgress&) {
+  UciSession& uci = *static_cast<UciSession*>(listener.protocol);
+  GoCommand& going = uci.going;
   switch (UciCommandOf(TakeWord(line))) {
     case UCI_ISREADY:
       std::fputs("readyok\n", stdout);
@@ -289,32 +230,24 @@ LineVerdict JudgeUciLine(std::string_view line, const SearchProgress&) {
     case UCI_QUIT:
       return LineVerdict::STOPS;
     case UCI_STOP:
-      return GoQueued ? LineVerdict::WAITS : LineVerdict::INTERRUPTS;
+      return uci.goQueued ? LineVerdict::WAITS : LineVerdict::INTERRUPTS;
     case UCI_PONDERHIT:
-      if (GoQueued) return LineVerdict::WAITS;
-      if (!Going.ponder) return LineVerdict::ANSWERED;
-      Going.ponder = false;
-      Going.request.end = Going.ownEnd;
+      if (uci.goQueued) return LineVerdict::WAITS;
+      if (!going.ponder) return LineVerdict::ANSWERED;
+      going.ponder = false;
+      going.request.end = going.ownEnd;
+      listener.hit.end = going.ownEnd;
+      listener.hit.time = going.request.time;
       return LineVerdict::PONDER_HIT;
     case UCI_NONE:
       return LineVerdict::ANSWERED;
     case UCI_GO:
-      if (Going.request.end == SearchEnd::TOLD) return LineVerdict::STOPS;
-      GoQueued = true;
+      if (going.request.end == SearchEnd::TOLD) return LineVerdict::STOPS;
+      uci.goQueued = true;
       return LineVerdict::WAITS;
     default:
       return LineVerdict::WAITS;
   }
-}
-
-Heard HearUci(const SearchProgress& progress) {
-  Heard heard;
-  heard.kind = HearLines(JudgeUciLine, progress, Listening::PROMPT);
-  if (heard.kind == HeardKind::PONDER_HIT) {
-    heard.end = Going.ownEnd;
-    heard.time = Going.request.time;
-  }
-  return heard;
 }
 
 // The moves of `line` after which the side to move in the game position is
@@ -355,10 +288,10 @@ void PrintUciScore(int score, const Move* line, int length) {
 // "info depth D [multipv I] score S nodes N nps X time T", without its line
 // end; "multipv" only while MultiPV asks for more than one line. The score's
 // line of moves decides whether a mate is printed as one.
-void PrintInfoNumbers(int depth, int number, int score, const Move* line, int length, const char* bound,
-                      uint32_t nodes, int64_t ms) {
+void PrintInfoNumbers(const UciSession& uci, int depth, int number, int score, const Move* line, int length,
+                      const char* bound, uint32_t nodes, int64_t ms) {
   std::printf("info depth %i ", depth);
-  if (MultiPvLines > 1) std::printf("multipv %i ", number);
+  if (uci.shared.options.multiPv > 1) std::printf("multipv %i ", number);
   PrintUciScore(score, line, length);
   std::printf("%s nodes %lu nps %llu time %lld", bound, static_cast<unsigned long>(nodes),
               static_cast<unsigned long long>(uint64_t(nodes) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
@@ -367,13 +300,14 @@ void PrintInfoNumbers(int depth, int number, int score, const Move* line, int le
 
 // An iteration's "info" line with its line of moves, and what the book
 // said as an "info string"; nothing else is shown.
-void ShowUci(const ThinkingLine& line) {
+void ShowUci(void* context, const ThinkingLine& line) {
   if (line.kind == ThinkingKind::BOOK) {
     if (line.length == 0) return PrintBookMiss(*line.book);
     return PrintComment("book move %s", MoveText(line.line[0]).c_str());
   }
   if (line.kind != ThinkingKind::ITERATION) return;
-  PrintInfoNumbers(line.depth, line.number, line.score, line.line, line.length, "", line.nodes, line.elapsedMs);
+  const UciSession& uci = *static_cast<const UciSession*>(static_cast<Listener*>(context)->protocol);
+  PrintInfoNumbers(uci, line.depth, line.number, line.score, line.line, line.length, "", line.nodes, line.elapsedMs);
   std::fputs(" pv", stdout);
   for (int i = 0; i < line.length; ++i) std::printf(" %s", MoveText(line.line[i]).c_str());
   std::fputs("\n", stdout);
@@ -384,24 +318,24 @@ void ShowUci(const ThinkingLine& line) {
 // before it: a book move the position's static score, a mated or stalemated
 // root mate 0 or 0, an unsearched move the pieces' values; and the move a
 // stop took from an iteration that had not finished, with the bound it beat.
-void ShowUnprintedScore(const SearchResult& result) {
+void ShowUnprintedScore(const UciSession& uci, const SearchResult& result) {
   if (result.fromBook) {
     Position pos = GamePosition;
     Mailbox mailbox = GameMailbox;
     const int score = Evaluate(pos, mailbox, SideToMove, 0);
-    PrintInfoNumbers(0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", 0, 0);
+    PrintInfoNumbers(uci, 0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", 0, 0);
     std::printf(" pv %s\n", MoveText(result.move).c_str());
   } else if (result.move == NO_MOVE) {
     std::printf("info depth 0 score %s\n", InCheck(GamePosition, SideToMove) ? "mate 0" : "cp 0");
   } else if (result.failHigh) {
-    PrintInfoNumbers(result.at.depth, 1, result.score, &result.move, 1, result.lowerBound ? " lowerbound" : "",
+    PrintInfoNumbers(uci, result.at.depth, 1, result.score, &result.move, 1, result.lowerBound ? " lowerbound" : "",
                      result.at.nodes, result.at.elapsedMs);
     std::printf(" pv %s\n", MoveText(result.move).c_str());
   } else if (result.depth == 0) {
     // The pieces' square values, White's total less Black's: the static
     // score without its pawn and king terms, which only the search needs.
     const int score = EvalSumsOf(GamePosition).squares;
-    PrintInfoNumbers(0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", result.at.nodes,
+    PrintInfoNumbers(uci, 0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", result.at.nodes,
                      result.at.elapsedMs);
     std::fputs("\n", stdout);
   }
@@ -410,20 +344,24 @@ void ShowUnprintedScore(const SearchResult& result) {
 // "go": one search of the game position, then exactly one "bestmove". A
 // search that has ended while the GUI still waits (infinite, or pondering)
 // holds its move until "stop" or "ponderhit".
-void Go(std::string_view rest) {
+void Go(UciSession& uci, std::string_view rest) {
   EnsurePosition(false);
-  Going = ReadGo(rest);
-  GoQueued = false;
-  SearchRequest request = Going.request;
-  request.useBook = OwnBook && Going.gameMove && MultiPvLines == 1;
-  request.show = ShowUci;
-  request.lines = MultiPvLines;
-  request.hear = HearUci;
-  const SearchResult result = ThinkAtLevel(request);
+  uci.going = ReadGo(uci, rest);
+  uci.goQueued = false;
+  const OptionValues& options = uci.shared.options;
+  SearchRequest request = uci.going.request;
+  request.useBook = options.ownBook && uci.going.gameMove && options.multiPv == 1;
+  request.lines = options.multiPv;
+  Listener listener;
+  listener.judge = JudgeUciLine;
+  listener.protocol = &uci;
+  listener.listening = Listening::PROMPT;
+  request.listener = {&listener, ShowUci, Hear};
+  const SearchResult result = ThinkAtLevel(uci.shared, request);
   if (request.end == SearchEnd::TOLD && !result.ponderHit && result.stop != StopReason::INPUT) {
-    AwaitLines(JudgeUciLine, result.at);
+    AwaitLines(listener, result.at);
   }
-  ShowUnprintedScore(result);
+  ShowUnprintedScore(uci, result);
   if (result.move == NO_MOVE) {
     std::fputs("bestmove 0000\n", stdout);
   } else {
@@ -437,16 +375,16 @@ void Go(std::string_view rest) {
 
 }  // namespace
 
-void RunUciCommand(std::string_view line) {
+void RunUciCommand(UciSession& uci, std::string_view line) {
   line = CommandText(line);
   std::string_view rest = line;
   switch (UciCommandOf(TakeWord(rest))) {
     case UCI_UCI: Identify(); break;
     case UCI_ISREADY: std::fputs("readyok\n", stdout); break;
-    case UCI_SETOPTION: SetOption(rest); break;
+    case UCI_SETOPTION: SetOption(uci, rest); break;
     case UCI_NEWGAME: TTClear(); break;
     case UCI_POSITION: SetPosition(rest); break;
-    case UCI_GO: Go(rest); break;
+    case UCI_GO: Go(uci, rest); break;
     case UCI_BENCH: RunBench(); break;
     case UCI_QUIT: std::exit(0);
     // "stop" and "ponderhit" outside a search, and the rest: nothing.
@@ -455,11 +393,16 @@ void RunUciCommand(std::string_view line) {
   std::fflush(stdout);
 }
 
-void UciLoop() {
+void StartUci(UciSession& uci) {
   Speaking = SPEAK_UCI;
-  MoveOverheadMs = UCI_MOVE_OVERHEAD_MS;
+  uci.shared.options.moveOverheadMs = UciDefaultOf("Move Overhead");
   SetLineLimit(UCI_LINE_LIMIT, LongLines::REFUSE);
+}
+
+void UciLoop(Session& shared) {
+  UciSession uci{shared};
+  StartUci(uci);
   std::fputs("\n", stdout);  // the console prompt stands before the first line
-  RunUciCommand("uci");
-  for (;;) RunUciCommand(NextCommandLine());
+  RunUciCommand(uci, "uci");
+  for (;;) RunUciCommand(uci, NextCommandLine());
 }

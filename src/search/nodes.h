@@ -40,8 +40,8 @@ struct SearchState {
   int64_t listenedAtMs;  // process clock when input was last looked at
   bool ponderHit;        // the reply this search pondered on came, and it became the engine's own
   int repetitionFloor;   // the lowest slot of `keys` a node of this search can repeat
-  // What the front end hears while the search runs; null for nothing.
-  Heard (*hear)(const SearchProgress& progress);
+  // The front end's calls: its hearing of the input while the search runs (none while null).
+  SearchListener listener;
   // Where the root stands: the iteration, the root move being searched.
   SearchProgress progress;
   // The evaluation sums of the position being searched, kept up to date by

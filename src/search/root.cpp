@@ -83,21 +83,24 @@ namespace {
 // numbers as they stand now, and `length` moves of `line`.
 void Show(const SearchState& s, const SearchRequest& request, ThinkingKind kind, int depth, int score,
           const Move* line, int length, int number) {
-  if (request.show == nullptr) return;
-  request.show({kind, depth, score, ShownSearchMs(s, request), NodeCount, length, line, number});
+  const SearchListener& listener = request.listener;
+  if (listener.show == nullptr) return;
+  listener.show(listener.context, {kind, depth, score, ShownSearchMs(s, request), NodeCount, length, line, number});
 }
 
 // The book's answer, its move as the line when it has one.
 void ShowBook(const SearchState& s, const SearchRequest& request, const BookProbe& probe) {
-  if (request.show == nullptr) return;
+  const SearchListener& listener = request.listener;
+  if (listener.show == nullptr) return;
   const int length = probe.answer == BookAnswer::MOVE ? 1 : 0;
-  request.show({ThinkingKind::BOOK, 0, 0, ShownSearchMs(s, request), NodeCount, length, &probe.move, 1, &probe});
+  listener.show(listener.context,
+                {ThinkingKind::BOOK, 0, 0, ShownSearchMs(s, request), NodeCount, length, &probe.move, 1, &probe});
 }
 
 // An iteration's line `number`: its best move and the table's line behind it.
 void ShowIteration(const SearchState& s, const SearchRequest& request, Position& pos, Mailbox& mailbox, int side,
                    Move lastMove, int depth, int score, Move best, int number) {
-  if (request.show == nullptr) return;
+  if (request.listener.show == nullptr) return;
   std::array<Move, MAX_LINE> line{};
   const int length = TableLine(pos, mailbox, side, lastMove, best, request, line);
   Show(s, request, ThinkingKind::ITERATION, depth, score, line.data(), length, number);
@@ -201,7 +204,7 @@ SearchState BeginSearch(const Position& pos, const SearchRequest& request) {
   s.listenedAtMs = -1;
   s.ponderHit = false;
   s.repetitionFloor = std::clamp(request.repetitionFloor, 0, std::max(request.gamePly, 0));
-  s.hear = request.hear;
+  s.listener = request.listener;
   s.sums = EvalSumsOf(pos);
   if (request.gameKeys != nullptr) {
     const int end = std::min(request.gamePly, KEY_HISTORY_SIZE);

@@ -83,6 +83,18 @@ struct Heard {
   MoveTime time;
 };
 
+// The search's two calls into the front end, each handed back the record
+// (`context`) that the front end keeps its listening state in.
+struct SearchListener {
+  void* context = nullptr;
+  // Called with each thinking line, and with the book's answer; nothing is
+  // printed while null.
+  void (*show)(void* context, const ThinkingLine& line) = nullptr;
+  // Called at most once a millisecond while the search runs; input is never
+  // looked at while null.
+  Heard (*hear)(void* context, const SearchProgress& progress) = nullptr;
+};
+
 // One search: the position is passed beside it; everything else it depends on is here.
 struct SearchRequest {
   int maxDepth = 1;           // deepest iteration
@@ -105,12 +117,7 @@ struct SearchRequest {
   // The lines each iteration shows (UCI's MultiPV): line 1 the best root
   // move as with 1, line i the best without the first moves of lines 1..i-1.
   int lines = 1;
-  // Called with each thinking line, and with the book's answer; nothing is
-  // printed while null.
-  void (*show)(const ThinkingLine& line) = nullptr;
-  // Called at most once a millisecond while the search runs; input is never
-  // looked at while null.
-  Heard (*hear)(const SearchProgress& progress) = nullptr;
+  SearchListener listener;    // the front end's two calls
 };
 
 // Why a search stopped before its depth limit; NONE when it ran to it.

@@ -214,11 +214,11 @@ void CheckStop(SearchState& s) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
-  if (s.hear == nullptr || now == s.listenedAtMs) return;
+  if (s.listener.hear == nullptr || now == s.listenedAtMs) return;
   s.listenedAtMs = now;
   s.progress.elapsedMs = now - s.startMs;
   s.progress.nodes = NodeCount;
-  const Heard heard = s.hear(s.progress);
+  const Heard heard = s.listener.hear(s.listener.context, s.progress);
   if (heard.kind == HeardKind::STOP) {
     s.stop = StopReason::INPUT;
     throw SearchAbandoned{};

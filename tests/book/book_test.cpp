@@ -22,10 +22,10 @@
 #include "book/book.h"
 #include "common/board_fixture.h"
 #include "common/book_fixture.h"
-#include "frontend/command_loop.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
 #include "frontend/report.h"
+#include "frontend/xboard_thinking.h"
 #include "search/search.h"
 
 namespace {
@@ -61,7 +61,7 @@ ProbeResult Probed(FenPosition& b, Move lastMove) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the probe printed";
   const bool hasMove = probe.answer == BookAnswer::MOVE;
   testing::internal::CaptureStdout();
-  ShowThinking({ThinkingKind::BOOK, 0, 0, 0, 0, hasMove ? 1 : 0, &probe.move, 1, &probe});
+  ShowThinking(nullptr, {ThinkingKind::BOOK, 0, 0, 0, 0, hasMove ? 1 : 0, &probe.move, 1, &probe});
   return {probe, hasMove ? probe.move : NO_MOVE, testing::internal::GetCapturedStdout()};
 }
 

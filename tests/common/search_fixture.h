@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/board_fixture.h"
-#include "frontend/command_loop.h"
+#include "frontend/xboard_thinking.h"
 #include "search/nodes.h"
 #include "search/search.h"
 #include "search/timer.h"
@@ -83,7 +83,7 @@ class SearchTest : public ::testing::Test {
     Request.end = SearchEnd::CLOCK;
     Request.time.budgetMs = NO_DEADLINE_MS;
     Request.useBook = true;
-    Request.show = ShowThinking;
+    Request.listener.show = ShowThinking;
   }
 
   // A budget (1000 s) that no search of these tests reaches, so that the

@@ -19,22 +19,25 @@
 
 namespace {
 
+// The session the commands of these tests run in.
+XboardSession X;
+
 // Runs one command line and returns what it printed.
 std::string Output(const char* line) {
   testing::internal::CaptureStdout();
-  RunCommand(line);
+  RunCommand(X, line);
   return testing::internal::GetCapturedStdout();
 }
 
 // Known values in every setting, so each case starts from the same place.
 void ResetSettings() {
-  MovesPerSession = 11;
-  ClockTime = 22;
-  TimeIncrementMs = 3000;
-  OpponentTime = 44;
+  X.movesPerSession = 11;
+  X.clockTime = 22;
+  X.incrementMs = 3000;
+  X.opponentTime = 44;
   MaxDepth = 55;
-  CoreCount = 1;
-  MoveTimeBudget = 66;
+  X.coreCount = 1;
+  X.shared.clock.budgetMs = 66;
 }
 
 struct SettingsCase {
@@ -82,12 +85,12 @@ TEST_P(SettingsTest, StoresWhatTheLineScans) {
   const SettingsCase& c = GetParam();
   ResetSettings();
   EXPECT_EQ(Output(c.line), "");
-  EXPECT_EQ(MovesPerSession, c.moves);
-  EXPECT_EQ(ClockTime, c.clock);
-  EXPECT_EQ(TimeIncrementMs, c.incrementMs);
-  EXPECT_EQ(OpponentTime, c.opponent);
+  EXPECT_EQ(X.movesPerSession, c.moves);
+  EXPECT_EQ(X.clockTime, c.clock);
+  EXPECT_EQ(X.incrementMs, c.incrementMs);
+  EXPECT_EQ(X.opponentTime, c.opponent);
   EXPECT_EQ(MaxDepth, c.depth);
-  EXPECT_EQ(CoreCount, c.cores);
+  EXPECT_EQ(X.coreCount, c.cores);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, SettingsTest, testing::ValuesIn(SETTINGS_CASES));
@@ -120,13 +123,13 @@ class BudgetTest : public testing::TestWithParam<BudgetCase> {};
 TEST_P(BudgetTest, TimeRecomputesTheBudget) {
   const BudgetCase& c = GetParam();
   ResetSettings();
-  ClockTime = 0;
-  MoveOverheadMs = c.overheadMs;
+  X.clockTime = 0;
+  X.shared.options.moveOverheadMs = c.overheadMs;
   EXPECT_EQ(Output(c.level), "");
-  EXPECT_EQ(MoveTimeBudget, 66) << "level alone leaves the budget";
+  EXPECT_EQ(X.shared.clock.budgetMs, 66) << "level alone leaves the budget";
   EXPECT_EQ(Output(c.time), "");
-  EXPECT_EQ(MoveTimeBudget, c.budget);
-  MoveOverheadMs = 0;
+  EXPECT_EQ(X.shared.clock.budgetMs, c.budget);
+  X.shared.options.moveOverheadMs = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, testing::ValuesIn(BUDGET_CASES));
@@ -136,13 +139,13 @@ INSTANTIATE_TEST_SUITE_P(Clocks, BudgetTest, testing::ValuesIn(BUDGET_CASES));
 // protocol says; every other setting stays.
 TEST(NewCommand, ForgetsTheDepthLimitAndTheNodeClock) {
   ResetSettings();
-  RunCommand("sd 4");
-  RunCommand("nps 1000");
+  RunCommand(X, "sd 4");
+  RunCommand(X, "nps 1000");
   Output("new");
   EXPECT_EQ(MaxDepth, MAX_DEPTH_DEFAULT);
-  EXPECT_EQ(DepthGiven, 0);
-  EXPECT_EQ(NodesPerSecond, 0);
-  EXPECT_EQ(TimeIncrementMs, 3000);
+  EXPECT_EQ(X.depthGiven, 0);
+  EXPECT_EQ(X.nodesPerSecond, 0);
+  EXPECT_EQ(X.incrementMs, 3000);
 }
 
 TEST(MemoryCommand, ResizesOrKeepsTheTable) {
@@ -171,17 +174,17 @@ TEST(MemoryCommand, ResizesOrKeepsTheTable) {
 TEST(ModeFlags, XboardForceAndSetUp) {
   InitBoardTables();
   EXPECT_EQ(Output("force"), "");
-  EXPECT_EQ(ForceMode, 1);
+  EXPECT_EQ(X.forceMode, 1);
   const std::string board = Output("new");
   EXPECT_NE(board.find("#1 RNBQKBNR\n"), std::string::npos);
-  EXPECT_EQ(ForceMode, 0);
-  EXPECT_EQ(AutoReply, 0);
+  EXPECT_EQ(X.forceMode, 0);
+  EXPECT_EQ(X.autoReply, 0);
   EXPECT_EQ(GamePly, 0);
   EXPECT_EQ(GameKeys[0], 0x463b96181691fc9cULL);
   EXPECT_EQ(LastMove, NO_MOVE);
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_EQ(Output("xboard"), "feature done=0\n");
-  EXPECT_EQ(XboardMode, 1);
+  EXPECT_EQ(X.xboardMode, 1);
 }
 
 // A long game in force mode never writes past the key history: the oldest

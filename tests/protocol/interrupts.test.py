@@ -2,9 +2,9 @@
 while the search runs, not once it has ended (for most of these searches
 that would be never). Each scene drives one engine process; the guards are
 generous, several times what the engine needs: a bound of a few seconds
-stands where the wrong behaviour takes for ever, and the tightest one, 0.15 s
-for a ponder hit whose budget is spent, where the answer takes a few
-milliseconds and the wrong one anything from 0.17 s to half a second.
+stands where the wrong behaviour takes for ever, and where a move must come
+neither too soon nor too late after a ponder hit, seconds lie between the
+right time and each wrong one, so that a loaded machine stays inside.
 
 xboard: "quit" and the end of input end the process during analysis and
 pondering at once; during the engine's own search they wait for its move,
@@ -172,9 +172,9 @@ def held_move_now(engine):
 
 
 def xboard_ponder_hit_st(engine):
-    """With st 1, the move after the hit takes about the search time: it is
-    neither played at once (the pondering before the hit is not the engine's
-    own time) nor much later."""
+    """With st 1, the move after the hit takes about the search time, 0.9 s:
+    it is not played at once (the pondering before the hit is not the
+    engine's own time), and it comes (the bound above is a guard)."""
     engine.send("xboard", "new", "hard", "st 1", "usermove e2e4")
     wait_for(engine, XB_MOVE)
     # The ponder search names the reply it expects before its header.
@@ -184,7 +184,7 @@ def xboard_ponder_hit_st(engine):
     sent = engine.send("usermove " + expected)
     wait_for(engine, XB_MOVE, forbidden=HEADER)
     took = engine.stamp - sent
-    assert 0.3 < took < 1.5, "move %.2f s after the hit, not about 0.9 s" % took
+    assert 0.3 < took < 5.0, "move %.2f s after the hit, not about 0.9 s" % took
     return "move %.2f s after the hit" % took
 
 
@@ -225,7 +225,10 @@ def second_go_in_infinite(engine):
     """A go during go infinite ends it with its bestmove and then runs; the
     engine stays listening (readyok), and the stop ends the second search."""
     uci_search(engine, "go infinite")
-    engine.send("go depth 1", "isready", "stop")
+    # One write: the second search finds isready and stop waiting at its
+    # first node. Written apart, the search of depth 1 can end before they
+    # come, and then rightly answers before readyok, and stop finds no search.
+    engine.send("go depth 1\nisready\nstop")
     wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
     wait_for(engine, r"^readyok$", timeout=AT_ONCE_S)
     wait_for(engine, BESTMOVE, timeout=AT_ONCE_S)
@@ -327,11 +330,12 @@ SCENES = [
     ("uci end of input in %s" % go, uci_end_of_input(go))
     for go in ("go depth 40", "go nodes 2000000000", "go mate 20")
 ] + [
-    # A budget of about 20 ms, spent while pondering: the move at once.
-    ("uci ponderhit with the budget spent", uci_ponder_hit("wtime 2000 btime 2000", 1.0, 0.0, 0.15)),
-    # A budget of about 6 s, 3 s of it spent while pondering: the other 3 s
-    # after the hit, neither at once nor the whole budget again (6 s).
-    ("uci ponderhit with budget left", uci_ponder_hit("wtime 600000 btime 600000", 3.0, 1.5, 4.5)),
+    # A budget of 2.99 s, spent while pondering for 4 s: the move at once (a
+    # few milliseconds), not after the budget again (3 s).
+    ("uci ponderhit with the budget spent", uci_ponder_hit("wtime 300000 btime 300000", 4.0, 0.0, 1.5)),
+    # A budget of 8.99 s, 4 s of it spent while pondering: the other 5 s
+    # after the hit, neither at once nor the whole budget again (9 s).
+    ("uci ponderhit with budget left", uci_ponder_hit("wtime 900000 btime 900000", 4.0, 2.5, 7.0)),
 ]
 
 

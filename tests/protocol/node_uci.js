@@ -79,7 +79,13 @@ async function main() {
     const early = [];
     const emitter = engine.goInfinite({});
     emitter.on('data', (data) => { (typeof data === 'string' ? early : seen).push(data); });
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    // Half a second of search, and longer until the first info line has
+    // come (a loaded machine may take longer to show one): "stop" then
+    // ends a search that has shown something, on any machine.
+    const started = Date.now();
+    while (Date.now() - started < 500 || (seen.length === 0 && Date.now() - started < STEP_LIMIT_MS / 2)) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
     // "seen": info lines while it searched; "early": best moves before "stop".
     return Object.assign(searched(await engine.stop()), { seen: seen.length, early });
   });

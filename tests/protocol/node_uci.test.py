@@ -11,8 +11,9 @@ and got; this script checks it:
   in the xboard mode, and the move of the last iteration;
 - "go depth 2" with a mate in one: the mating move, "score mate 1";
 - "go movetime 300": a best move after most of those 300 ms, not after seconds;
-- "go infinite", then "stop" half a second later: info lines while it ran, no
-  best move before "stop", one after it;
+- "go infinite", then "stop" half a second later (or once the first info
+  line has come, when that takes longer): info lines while it ran, no best
+  move before "stop", one after it;
 - a game of 12 half-moves against itself, each "go" under a clock;
 - every best move (and every ponder move after it) is legal, by a move
   generator of its own; a step without an answer within 30 s fails.
@@ -141,7 +142,7 @@ def check(records):
     if infinite.get("early"):
         fail("go infinite: best move before stop: %s" % infinite["early"])
     if not infinite.get("seen"):
-        fail("go infinite: no info line in half a second of search")
+        fail("go infinite: no info line before stop")
 
     for r in records[4:8]:
         check_search("%s %s" % (r["step"], json.dumps(r["go"])), r)

@@ -222,8 +222,8 @@ def without_times(lines):
     """The output with the times blanked: the time column of each thinking
     line, and the self-test's seconds."""
     thinking = re.compile(r"^(-?\d+ -?\d+ )\d+( \d+ .*)$")
-    seconds = re.compile(r"^time: [\d.]+ $")
-    return [seconds.sub("time: *", thinking.sub(r"\1*\2", line)) for line in lines]
+    seconds = re.compile(r"^(time|total seconds): [\d.]+ $")
+    return [seconds.sub(r"\1: *", thinking.sub(r"\1*\2", line)) for line in lines]
 
 
 def arrivals(run):

@@ -2,10 +2,11 @@
 
 With the limit on, a game is played through each protocol: every move is
 legal and comes within the clock it was given, every command is answered
-while the engine thinks or holds its move, and a UCI "bestmove" is the move
-of the last "info ... pv" before it. "stop", "?" and "quit" end a held move
-at once (the move would otherwise take half a minute). With the limit off,
-whatever was set before, the output is the full strength's, line for line.
+while the engine thinks or holds its move (in the UCI game "isready" comes
+with "go", in the same write), and a UCI "bestmove" is the move of the last
+"info ... pv" before it. "stop", "?" and "quit" end a held move at once
+(the move would otherwise take half a minute). With the limit off, whatever
+was set before, the output is the full strength's, line for line.
 
 The waits have a generous guard; nothing here measures speed.
 
@@ -38,8 +39,12 @@ def uci_game(engine, elo=1350, plies=40):
         if not game.legal_moves():
             break
         side = ply % 2
-        sent = engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""),
-                           "go wtime %d btime %d winc 50 binc 50" % tuple(clock), "isready")
+        # One write: "isready" is there before the search starts, so the
+        # search hears it whatever the machine's speed. Written apart, it may
+        # come after the search has looked at its input for the last time,
+        # and is then rightly answered after "bestmove".
+        sent = engine.send("\n".join(["position startpos" + (" moves " + " ".join(moves) if moves else ""),
+                                      "go wtime %d btime %d winc 50 binc 50" % tuple(clock), "isready"]))
         lines = engine.until(lambda line: line.startswith("bestmove"), GUARD_S)
         took = int((engine.stamp - sent) * 1000)
         assert lines and lines[-1].startswith("bestmove"), "no bestmove at ply %d" % ply

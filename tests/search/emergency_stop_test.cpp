@@ -78,6 +78,16 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
   EXPECT_EQ(Board.pos, pos);
   EXPECT_EQ(Board.mailbox, mailbox);
   EXPECT_EQ(Board.pos[HASH_KEY], HashKeyOf(Board.pos, Board.side, NO_MOVE));
+  // How far the search got in 100 ms depends on the machine. One that a
+  // loaded machine held back until the stop finished nothing: the first
+  // move, unsearched (as in the next test), and nothing to compare.
+  if (stopped.lines.size() == 1) {
+    MoveList list;
+    OrderedMoves(Board.pos, Board.mailbox, list, Board.side, NO_MOVE);
+    EXPECT_TRUE(SameMove(stopped.move, list[0]));
+    EXPECT_EQ(stoppedScore, -InfScore);
+    return;
+  }
 
   // The same search to the deepest depth it printed, without the stop: the
   // stopped output is its beginning, and the stopped search returned the

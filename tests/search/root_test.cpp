@@ -125,13 +125,13 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
 ThinkingKind LastKind;
 Move LastShown = NO_MOVE;
 int LastShownDepth = 0;
-void RecordLine(const ThinkingLine& line) {
+void RecordLine(void*, const ThinkingLine& line) {
   LastKind = line.kind;
   if (line.kind == ThinkingKind::START) return;
   LastShown = line.line[0];
   LastShownDepth = line.depth;
 }
-Heard StopDuringReSearch(const SearchProgress& at) {
+Heard StopDuringReSearch(void*, const SearchProgress& at) {
   Heard heard;
   const bool reSearching = LastKind == ThinkingKind::FAIL_HIGH && at.depth == LastShownDepth &&
                            SameMove(at.currentMove, LastShown);
@@ -143,8 +143,7 @@ TEST_F(RootSearchTest, AStopInsideAnIterationPlaysTheMoveOfTheLastLineShown) {
   // At depth 10 e2e4 fails high against b1c3, and its re-search takes
   // about a million nodes.
   SetUpFen(START_FEN);
-  Request.show = RecordLine;
-  Request.hear = StopDuringReSearch;
+  Request.listener = {nullptr, RecordLine, StopDuringReSearch};
   LastKind = ThinkingKind::START;
   const RootRun run = Root(11);
   ASSERT_EQ(run.result.stop, StopReason::INPUT) << "no fail-high re-search was caught running";
@@ -162,10 +161,10 @@ struct ShownLine {
   Move move;
 };
 std::vector<ShownLine> Shown;
-void RecordIterationLine(const ThinkingLine& line) {
+void RecordIterationLine(void*, const ThinkingLine& line) {
   if (line.kind == ThinkingKind::ITERATION) Shown.push_back({line.depth, line.number, line.line[0]});
 }
-Heard StopAfterLineOneOfDepth8(const SearchProgress&) {
+Heard StopAfterLineOneOfDepth8(void*, const SearchProgress&) {
   Heard heard;
   if (!Shown.empty() && Shown.back().depth == 8 && Shown.back().number == 1) heard.kind = HeardKind::STOP;
   return heard;
@@ -174,8 +173,7 @@ Heard StopAfterLineOneOfDepth8(const SearchProgress&) {
 TEST_F(RootSearchTest, SeveralLinesHaveDifferentFirstMovesAndAStopInALaterLineKeepsLineOne) {
   SetUpFen(START_FEN);
   Request.lines = 3;
-  Request.show = RecordIterationLine;
-  Request.hear = StopAfterLineOneOfDepth8;
+  Request.listener = {nullptr, RecordIterationLine, StopAfterLineOneOfDepth8};
   Shown.clear();
   const RootRun run = Root(9);
   ASSERT_EQ(run.result.stop, StopReason::INPUT);

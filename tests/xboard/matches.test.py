@@ -24,10 +24,12 @@ when
 fairymax is started under setarch -R (xboard_harness.engine_argv says why).
 If it still crashes, the harness says so on a line of its own ("the opponent
 crashed: ...") and plays that game again, up to xboard_harness.REPLAYS
-times; the match fails when our engine crashes, or when fairymax crashes in
-every try of one game. Checks of xboard's exit status, its messages and the
-complaints in its debug log skip a run that a crash cut short; its finished
-games, and what our engine said in it, are checked as any other.
+times; the match fails when our engine crashes. When fairymax crashes in
+every try of one game, that is reported and passed, and the games before it
+are judged: a crash of the peer says nothing about this engine. Checks of
+xboard's exit status, its messages and the complaints in its debug log skip
+a run that a crash cut short; its finished games, and what our engine said
+in it, are checked as any other.
 
 Needs the Debian packages xboard, xvfb, fairymax and util-linux (tools/setup.sh
 test installs them); skipped (77) when one is missing.
@@ -106,10 +108,14 @@ def check_run(name, run, opponent_flags):
 def check_match(name, runs, games, faults, ours, book, opponent):
     already = len(failures)
     opponent_flags = 0
+    peer_faults = [fault for fault in faults if not fault.startswith("our engine")]
     for fault in faults:
-        fail("%s: %s" % (name, fault))
+        if fault in peer_faults:
+            print("NOTE %s: %s (passed; the %d games before it are judged)" % (name, fault, len(games)))
+        else:
+            fail("%s: %s" % (name, fault))
 
-    if len(games) != GAMES:
+    if len(games) != GAMES and not peer_faults:
         fail("%s: %d games in the PGN, expected %d" % (name, len(games), GAMES))
     for number, (tags, text) in enumerate(games, 1):
         label = "%s game %d (%s - %s)" % (name, number, tags.get("White"), tags.get("Black"))

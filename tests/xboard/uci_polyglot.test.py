@@ -23,6 +23,11 @@ illegal move or because polyglot or our engine went away fails the test; a
 fault of fairymax (its flag, its crash, its resignation) is reported and
 passed.
 
+fairymax is started under setarch -R; a game in which it still crashes is
+played again (xboard_harness.play_match), and when it crashes in every try
+the match is reported and passed: a crash of the peer says nothing about
+this engine. A crash of ours fails.
+
 Needs the Debian packages xboard, xvfb, fairymax and polyglot; they are
 installed here when missing and apt-get can be run, otherwise the test is
 skipped (77).
@@ -39,14 +44,14 @@ sys.path.insert(0, os.path.join(HERE, "..", "common"))
 import chess_rules  # noqa: E402
 import xboard_harness  # noqa: E402
 from xboard_harness import (fail, failures, BAD_LOG, FAIRYMAX, FINAL_SCORE, ending, with_display,  # noqa: E402
-                            game_fault, parse_pgn, read_lines, run_match)
+                            game_fault, parse_pgn, play_match, read_lines)
 
 ENGINE = os.path.abspath(sys.argv[1])
 ARCH = sys.argv[2]
 POLYGLOT = "/usr/games/polyglot"
 # fairymax crashes at random under address-space randomisation on some
 # machines; without it, it does not.
-OPPONENT = FAIRYMAX  # run_match starts it under setarch -R
+OPPONENT = FAIRYMAX  # the harness starts it under setarch -R
 
 # (name, xboard's time control, whether both engines ponder, our side): each
 # match is one game, and xboard's first engine plays white.
@@ -210,17 +215,29 @@ def main():
 
 def play(display):
     for name, control, ponder, side in MATCHES:
-        top = os.path.abspath(name)
-        pg_log = os.path.join(top, side, "polyglot.log")
-        ours = "%s -noini -ec %s -ed %s -log true -lf %s" % (POLYGLOT, ENGINE, os.path.join(top, side), pg_log)
+        # polyglot and the engine run in the engine's working directory,
+        # where polyglot.log is written. The paths stay relative: xboard
+        # cuts an engine command after 511 bytes, and the watcher's words
+        # already hold three long absolute paths.
+        ours = "%s -noini -ec %s -log true -lf polyglot.log" % (POLYGLOT, ENGINE)
         first, second = (ours, OPPONENT) if side == "first" else (OPPONENT, ours)
         print("== %s: %s through polyglot against fairymax, %s%s" %
               (name, ENGINE, " ".join(control), ", pondering" if ponder else ""))
         started = time.time()
-        run = run_match(display, top, first, second, 1, control, MATCH_LIMIT,
-                        extra=["-ponder"] if ponder else [])
+        runs, _, faults = play_match(display, name, first, second, 1, control, MATCH_LIMIT, [side],
+                                     extra=["-ponder"] if ponder else [])
+        run = runs[-1]
         status, pgn, log, out = run.status, run.pgn, run.log, run.out
+        top = os.path.dirname(pgn)
+        pg_log = os.path.join(top, side, "polyglot.log")
         print("   xboard status %d after %.0f s; files in %s" % (status, time.time() - started, top))
+        if any(fault.startswith("our engine") for fault in faults):
+            for fault in faults:
+                fail("%s: %s" % (name, fault))
+            continue
+        if faults:
+            print("NOTE %s: %s (passed: nothing to judge of our engine)" % (name, "; ".join(faults)))
+            continue
         already = len(failures)
         moves = check_traffic(name, pg_log, ponder)
         traffic_failed = len(failures) > already
