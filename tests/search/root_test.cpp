@@ -285,6 +285,15 @@ TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
   BookFile = saved;
 }
 
+TEST_F(RootSearchTest, TheGamesKeysAreReadAndNeverWritten) {
+  SetUpFen(KNIGHTS_OPENING_FEN);
+  for (size_t i = 0; i < Game.keys.size(); ++i) Game.keys[i] = 0x9e3779b97f4a7c15ULL * (i + 1);
+  const TestGame before = Game;
+  const RootRun run = Root(5);
+  EXPECT_EQ(run.result.depth, 5);
+  EXPECT_EQ(Game.keys, before.keys) << "the search wrote into the game's keys";
+}
+
 TEST_F(RootSearchTest, SearchesNearTheEndOfTheKeyHistoryStayInside) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   for (const int ply : {KEY_HISTORY_SIZE - 3, KEY_HISTORY_SIZE - 1, KEY_HISTORY_SIZE, KEY_HISTORY_SIZE + 100}) {
