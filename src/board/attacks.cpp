@@ -9,12 +9,12 @@
 // in each build, that they index every square's subsets without a harmful
 // collision.
 // clang-format off
-constexpr std::array<uint64_t, 64> RookMagic = IS_64BIT ? std::array<uint64_t, 64>{
+constexpr std::array<uint64_t, 64> RookMagic = NATIVE_64BIT ? std::array<uint64_t, 64>{
 #include "board/rook_magics.inc"
 } : std::array<uint64_t, 64>{
 #include "board/rook_magics32.inc"
 };
-constexpr std::array<uint64_t, 64> BishopMagic = IS_64BIT ? std::array<uint64_t, 64>{
+constexpr std::array<uint64_t, 64> BishopMagic = NATIVE_64BIT ? std::array<uint64_t, 64>{
 #include "board/bishop_magics.inc"
 } : std::array<uint64_t, 64>{
 #include "board/bishop_magics32.inc"
@@ -134,9 +134,6 @@ constexpr auto SquareBlock() {
   } while (subset != 0);
   return block;
 }
-// Each square's block is a constant of its own, evaluated on its own.
-template <int FIRST_RAY, int S>
-constexpr auto SQUARE_BLOCK = SquareBlock<FIRST_RAY, S>();
 
 // Copies one square's block into the whole table at the square's offset
 // (through plain pointers: a call of operator[] per element would cost the
@@ -147,6 +144,18 @@ constexpr void PlaceBlock(std::array<Bitboard, SIZE>& table, int offset, const s
   for (const Bitboard* from = block.data(); from != block.data() + BLOCK; ++from) *to++ = *from;
 }
 
+#if SLIDER_TABLES_AT_START
+// The attack table of one slider kind, filled at start-up: the 64 square
+// blocks end to end, each computed there.
+template <int SIZE, int FIRST_RAY, int... S>
+void FillSliderTable(std::array<Bitboard, SIZE>& table, std::integer_sequence<int, S...>) {
+  (PlaceBlock(table, LayoutOf(FIRST_RAY).offset[S], SquareBlock<FIRST_RAY, S>()), ...);
+}
+#else
+// Each square's block is a constant of its own, evaluated on its own.
+template <int FIRST_RAY, int S>
+constexpr auto SQUARE_BLOCK = SquareBlock<FIRST_RAY, S>();
+
 // The attack table of one slider kind: the 64 square blocks end to end.
 template <int SIZE, int FIRST_RAY, int... S>
 constexpr std::array<Bitboard, SIZE> SliderTable(std::integer_sequence<int, S...>) {
@@ -154,6 +163,7 @@ constexpr std::array<Bitboard, SIZE> SliderTable(std::integer_sequence<int, S...
   (PlaceBlock(table, LayoutOf(FIRST_RAY).offset[S], SQUARE_BLOCK<FIRST_RAY, S>), ...);
   return table;
 }
+#endif
 
 // StepTargets (first) and StepOrigins (second) from the offset groups.
 using StepTable = std::array<std::array<Bitboard, 64>, STEP_GROUPS>;
@@ -180,10 +190,15 @@ constexpr std::array<StepTable, 2> STEPS = [] {
 constexpr std::array<Bitboard, 64> RookMask = ROOK_LAYOUT.mask, BishopMask = BISHOP_LAYOUT.mask;
 constexpr std::array<int32_t, 64> RookShift = ROOK_LAYOUT.shift, BishopShift = BISHOP_LAYOUT.shift;
 constexpr std::array<int32_t, 64> RookOffset = ROOK_LAYOUT.offset, BishopOffset = BISHOP_LAYOUT.offset;
+#if SLIDER_TABLES_AT_START
+std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
+std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+#else
 constexpr std::array<Bitboard, ROOK_TABLE_SIZE> RookTable =
     SliderTable<ROOK_TABLE_SIZE, ROOK_RAY>(std::make_integer_sequence<int, 64>());
 constexpr std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable =
     SliderTable<BISHOP_TABLE_SIZE, BISHOP_RAY>(std::make_integer_sequence<int, 64>());
+#endif
 constexpr std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets = STEPS[0], StepOrigins = STEPS[1];
 
 static_assert(ROOK_LAYOUT.offset[63] + (1 << (64 - ROOK_LAYOUT.shift[63])) == ROOK_TABLE_SIZE);
@@ -198,6 +213,12 @@ Bitboard RayAttacks(int sq, Bitboard occ, bool bishop) {
 }
 
 // Every table is constant data built by the compiler; nothing is left to do
-// at start, which keeps the process ready before its first prompt.
-void InitBoardTables() {}
+// at start, which keeps the process ready before its first prompt. Where
+// SLIDER_TABLES_AT_START, the sliders' tables are filled here.
+void InitBoardTables() {
+#if SLIDER_TABLES_AT_START
+  FillSliderTable<ROOK_TABLE_SIZE, ROOK_RAY>(RookTable, std::make_integer_sequence<int, 64>());
+  FillSliderTable<BISHOP_TABLE_SIZE, BISHOP_RAY>(BishopTable, std::make_integer_sequence<int, 64>());
+#endif
+}
 

@@ -22,19 +22,26 @@ enum StepGroup : int {
 constexpr int ROOK_TABLE_SIZE = 102400;
 constexpr int BISHOP_TABLE_SIZE = 5248;
 
-// Constant tables, built at compile time.
+// Constant tables, built at compile time (the sliders' attack tables at
+// start-up instead where SLIDER_TABLES_AT_START, board/build.h).
 extern const std::array<Bitboard, 64> RookMask, BishopMask;
 extern const std::array<int32_t, 64> RookShift, BishopShift;
 extern const std::array<uint64_t, 64> RookMagic, BishopMagic;
 extern const std::array<int32_t, 64> RookOffset, BishopOffset;
+#if SLIDER_TABLES_AT_START
+extern std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
+extern std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+#else
 extern const std::array<Bitboard, ROOK_TABLE_SIZE> RookTable;
 extern const std::array<Bitboard, BISHOP_TABLE_SIZE> BishopTable;
+#endif
 // StepTargets[group][sq]: squares a piece of the group reaches from sq.
 // StepOrigins[group][sq]: squares from which a piece of the group reaches sq.
 extern const std::array<std::array<Bitboard, 64>, STEP_GROUPS> StepTargets, StepOrigins;
 
 // The start-up step of the tables: they are compile-time constants, so there
-// is nothing left to fill; kept so that start-up reads in its fixed order.
+// is nothing left to fill (but the sliders' tables where
+// SLIDER_TABLES_AT_START); kept so that start-up reads in its fixed order.
 void InitBoardTables();
 
 // Slider attacks by stepping the rays (bishop or rook), stopping after the
@@ -47,7 +54,7 @@ Bitboard SliderMask(int sq, bool bishop);
 // gives the same index as a De Bruijn multiply-and-lookup, only faster; a
 // 32-bit build scans the two halves (a 64-bit scan there is a library call).
 inline int BitScan(Bitboard b) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     return b ? __builtin_ctzll(b) : 0;
   } else {
     const uint32_t low = uint32_t(b), high = uint32_t(b >> 32);
@@ -59,7 +66,7 @@ inline int BitScan(Bitboard b) {
 // finding the next one take a single register each.
 template <typename Visit>
 inline void ForEachSquare(Bitboard b, Visit&& visit) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     for (; b; b &= b - 1) visit(__builtin_ctzll(b));
   } else {
     const uint32_t halves[2] = {uint32_t(b), uint32_t(b >> 32)};
@@ -73,7 +80,7 @@ inline void ForEachSquare(Bitboard b, Visit&& visit) {
 // processor with the population-count instruction, and the library call
 // that __builtin_popcountll becomes without it costs more than this.
 inline int PopCount(Bitboard b) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     b = b - ((b >> 1) & 0x5555555555555555ULL);
     b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
     b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
@@ -108,7 +115,7 @@ constexpr int MagicIndexFolded(Bitboard relevant, uint64_t magic, int shift) {
 // The index of an occupancy in its square's block, in this build's form (each
 // form has its own multipliers; the attack sets are the same).
 constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift) {
-  if constexpr (IS_64BIT) {
+  if constexpr (NATIVE_64BIT) {
     return MagicIndex64(occ & mask, magic, shift);
   } else {
     return MagicIndexFolded(occ & mask, magic, shift);

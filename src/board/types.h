@@ -24,8 +24,8 @@ using Move = uint64_t;  // packed fields, see PackMove
 // of a Position and a Mailbox, so a reference would have to be read again
 // after each store to the board; the copy is read once. In engine-x64 the
 // copy is free.
-using MoveArg = std::conditional_t<IS_64BIT, Move, const Move&>;
-using KeyArg = std::conditional_t<IS_64BIT, HashKey, const HashKey&>;
+using MoveArg = std::conditional_t<NATIVE_64BIT, Move, const Move&>;
+using KeyArg = std::conditional_t<NATIVE_64BIT, HashKey, const HashKey&>;
 
 // Squares: a1 = 0, b1 = 1, ..., h8 = 63. File = sq & 7, rank index = sq >> 3.
 constexpr int FileOf(int sq) { return sq & 7; }

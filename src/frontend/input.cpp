@@ -3,8 +3,7 @@
 // taken from the front and a running search's lines looked at behind them.
 #include "frontend/input.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include "frontend/input_device.h"
 
 #include <algorithm>
 #include <array>
@@ -13,27 +12,31 @@
 
 namespace {
 
-// The bytes read and not yet taken by the command loop: Input[Head, Tail).
-std::array<char, INPUT_BUFFER_SIZE> Input{};
-size_t Head = 0, Tail = 0;
-int Fd = STDIN_FILENO;
-// The end of input has been read (or the input cannot be read any more).
-bool Ended = false;
-// Where the running search stopped looking: the lines before it were seen;
-// and the start and end of the line it looked at last.
-size_t Seen = 0, LastFrom = 0, LastEnd = 0;
-// The protocol's limit on a line, with its line end, and what a longer line becomes.
-size_t MaxLength = INPUT_BUFFER_SIZE - 1;
-LongLines Rule = LongLines::SPLIT;
-// The rest of a refused line is still arriving: bytes are dropped up to its line end.
-bool Discarding = false;
-// Where the refused lines stand in the buffer: each is kept as a bare line
-// end at that offset, so that the reader is told about it in its turn. More
-// refused lines than this waiting at once are taken as empty lines.
-std::array<size_t, 16> Refused{};
-size_t RefusedCount = 0;
-// The command loop's copy of its current line.
-std::array<char, INPUT_BUFFER_SIZE> Line{};
+// The input's one record. The bytes read and not yet taken by the command
+// loop are bytes[head, tail).
+struct InputBuffer {
+  std::array<char, INPUT_BUFFER_SIZE> bytes{};
+  size_t head = 0, tail = 0;
+  int fd = STDIN_FILENO;
+  // The end of input has been read (or the input cannot be read any more).
+  bool ended = false;
+  // Where the running search stopped looking: the lines before it were seen;
+  // and the start and end of the line it looked at last.
+  size_t seen = 0, lastFrom = 0, lastEnd = 0;
+  // The protocol's limit on a line, with its line end, and what a longer line becomes.
+  size_t maxLength = INPUT_BUFFER_SIZE - 1;
+  LongLines rule = LongLines::SPLIT;
+  // The rest of a refused line is still arriving: bytes are dropped up to its line end.
+  bool discarding = false;
+  // Where the refused lines stand in the buffer: each is kept as a bare line
+  // end at that offset, so that the reader is told about it in its turn. More
+  // refused lines than this waiting at once are taken as empty lines.
+  std::array<size_t, 16> refused{};
+  size_t refusedCount = 0;
+  // The command loop's copy of its current line.
+  std::array<char, INPUT_BUFFER_SIZE> line{};
+};
+InputBuffer In;
 
 // Offsets of everything that points into the buffer, shifted when bytes
 // before them leave: `removed` bytes from `from` on.
@@ -41,37 +44,37 @@ void ShiftOffsets(size_t from, size_t removed) {
   const auto shift = [&](size_t& at) {
     if (at > from) at = at >= from + removed ? at - removed : from;
   };
-  shift(Seen);
-  shift(LastFrom);
-  shift(LastEnd);
-  for (size_t i = 0; i < RefusedCount; ++i) shift(Refused[i]);
+  shift(In.seen);
+  shift(In.lastFrom);
+  shift(In.lastEnd);
+  for (size_t i = 0; i < In.refusedCount; ++i) shift(In.refused[i]);
 }
 
-// Takes Input[from, end) out of the buffer.
+// Takes In.bytes[from, end) out of the buffer.
 void Remove(size_t from, size_t end) {
-  std::memmove(Input.data() + from, Input.data() + end, Tail - end);
-  Tail -= end - from;
+  std::memmove(In.bytes.data() + from, In.bytes.data() + end, In.tail - end);
+  In.tail -= end - from;
   ShiftOffsets(from, end - from);
 }
 
 // Moves the waiting bytes to the front, making room behind them.
 void Compact() {
-  const size_t taken = Head;
-  Head = 0;
+  const size_t taken = In.head;
+  In.head = 0;
   if (taken > 0) Remove(0, taken);
 }
 
-// The bytes just read at Input[from, Tail): while a refused line's rest is
+// The bytes just read at In.bytes[from, In.tail): while a refused line's rest is
 // arriving, they are dropped up to and with its line end.
 void DropRefusedRest(size_t from) {
-  if (!Discarding) return;
-  const void* nl = std::memchr(Input.data() + from, '\n', Tail - from);
+  if (!In.discarding) return;
+  const void* nl = std::memchr(In.bytes.data() + from, '\n', In.tail - from);
   if (nl == nullptr) {
-    Tail = from;
+    In.tail = from;
     return;
   }
-  Discarding = false;
-  Remove(from, size_t(static_cast<const char*>(nl) - Input.data()) + 1);
+  In.discarding = false;
+  Remove(from, size_t(static_cast<const char*>(nl) - In.bytes.data()) + 1);
 }
 
 // Reads what the descriptor has ready, first waiting for it up to waitMs
@@ -79,126 +82,125 @@ void DropRefusedRest(size_t from) {
 // parent left non-blocking answers EAGAIN when nothing is there: that is
 // "nothing yet", never the end of input.
 void TakeIn(int waitMs) {
-  if (Ended) return;
+  if (In.ended) return;
   Compact();
-  if (Tail == Input.size()) return;  // full: the rest waits in the pipe
-  pollfd in{Fd, POLLIN, 0};
+  if (In.tail == In.bytes.size()) return;  // full: the rest waits in the pipe
   for (;;) {
-    const int ready = poll(&in, 1, waitMs);
+    const int ready = WaitReadable(In.fd, waitMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return;
     break;  // readable, at its end, or in error: read says which
   }
   for (;;) {
-    const ssize_t n = read(Fd, Input.data() + Tail, Input.size() - Tail);
+    const ssize_t n = ReadBytes(In.fd, In.bytes.data() + In.tail, In.bytes.size() - In.tail);
     if (n > 0) {
-      const size_t from = Tail;
-      Tail += size_t(n);
+      const size_t from = In.tail;
+      In.tail += size_t(n);
       DropRefusedRest(from);
       return;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (waitMs == 0) return;
-      poll(&in, 1, waitMs);
+      WaitReadable(In.fd, waitMs);
       if (waitMs > 0) return;  // the caller reads its own clock
       continue;
     }
-    Ended = true;  // 0: the end of input; any other error ends it too
+    In.ended = true;  // 0: the end of input; any other error ends it too
     return;
   }
 }
 
 // True when a refused line stands at `from`.
-bool IsRefused(size_t from) { return std::find(Refused.begin(), Refused.begin() + RefusedCount, from) != Refused.begin() + RefusedCount; }
+bool IsRefused(size_t from) { return std::find(In.refused.begin(), In.refused.begin() + In.refusedCount, from) != In.refused.begin() + In.refusedCount; }
 
 // A line over the limit starts at `from`: its bytes leave, a bare line end
 // takes their place, and the rest of it is dropped as it arrives.
 void RefuseLineAt(size_t from) {
-  const void* nl = std::memchr(Input.data() + from, '\n', Tail - from);
-  const size_t end = nl ? size_t(static_cast<const char*>(nl) - Input.data()) + 1 : Tail;
-  Discarding = nl == nullptr && !Ended;
-  Input[from] = '\n';
+  const void* nl = std::memchr(In.bytes.data() + from, '\n', In.tail - from);
+  const size_t end = nl ? size_t(static_cast<const char*>(nl) - In.bytes.data()) + 1 : In.tail;
+  In.discarding = nl == nullptr && !In.ended;
+  In.bytes[from] = '\n';
   Remove(from + 1, end);
-  if (RefusedCount < Refused.size()) Refused[RefusedCount++] = from;
+  if (In.refusedCount < In.refused.size()) In.refused[In.refusedCount++] = from;
 }
 
 // The end (one past it) of the whole line that starts at `from`, as the
 // limit cuts it, or 0 when it has not all arrived.
 size_t LineEnd(size_t from) {
-  const size_t waiting = Tail - from;
-  const void* nl = std::memchr(Input.data() + from, '\n', std::min(waiting, MaxLength));
-  if (nl != nullptr) return size_t(static_cast<const char*>(nl) - Input.data()) + 1;
-  if (waiting >= MaxLength) {
-    if (Rule == LongLines::SPLIT) return from + MaxLength;
+  const size_t waiting = In.tail - from;
+  const void* nl = std::memchr(In.bytes.data() + from, '\n', std::min(waiting, In.maxLength));
+  if (nl != nullptr) return size_t(static_cast<const char*>(nl) - In.bytes.data()) + 1;
+  if (waiting >= In.maxLength) {
+    if (In.rule == LongLines::SPLIT) return from + In.maxLength;
     RefuseLineAt(from);
     return from + 1;
   }
-  return Ended && waiting > 0 ? Tail : 0;
+  return In.ended && waiting > 0 ? In.tail : 0;
 }
 
-// The line Input[from, end) as its reader gets it.
+// The line In.bytes[from, end) as its reader gets it.
 InputLine LineOf(size_t from, size_t end) {
   if (IsRefused(from)) return {std::string_view(), true};
-  return {std::string_view(Input.data() + from, end - from), false};
+  return {std::string_view(In.bytes.data() + from, end - from), false};
 }
 
 // A refused line at `from` has reached its reader: it no longer needs its mark.
 void ForgetRefused(size_t from) {
-  auto* const last = Refused.begin() + RefusedCount;
-  auto* const at = std::find(Refused.begin(), last, from);
+  auto* const last = In.refused.begin() + In.refusedCount;
+  auto* const at = std::find(In.refused.begin(), last, from);
   if (at == last) return;
   std::copy(at + 1, last, at);
-  --RefusedCount;
+  --In.refusedCount;
 }
 
 }  // namespace
 
 void InputFrom(int fd) {
-  Fd = fd;
-  Head = Tail = Seen = LastFrom = LastEnd = 0;
-  Ended = Discarding = false;
-  RefusedCount = 0;
+  In.fd = fd;
+  In.head = In.tail = In.seen = In.lastFrom = In.lastEnd = 0;
+  In.ended = In.discarding = false;
+  In.refusedCount = 0;
 }
 
 void SetLineLimit(size_t maxLength, LongLines rule) {
-  MaxLength = std::clamp<size_t>(maxLength, 1, INPUT_BUFFER_SIZE - 1);
-  Rule = rule;
+  In.maxLength = std::clamp<size_t>(maxLength, 1, INPUT_BUFFER_SIZE - 1);
+  In.rule = rule;
 }
 
 bool TakeLine(InputLine& line) {
   for (;;) {
-    if (Head < Tail) {
-      const size_t end = LineEnd(Head);
+    if (In.head < In.tail) {
+      const size_t end = LineEnd(In.head);
       if (end != 0) {
-        const InputLine found = LineOf(Head, end);
-        ForgetRefused(Head);
-        std::copy(found.text.begin(), found.text.end(), Line.begin());
-        line = {std::string_view(Line.data(), found.text.size()), found.refused};
-        Head = end;
-        Seen = std::max(Seen, Head);
+        const InputLine found = LineOf(In.head, end);
+        ForgetRefused(In.head);
+        std::copy(found.text.begin(), found.text.end(), In.line.begin());
+        line = {std::string_view(In.line.data(), found.text.size()), found.refused};
+        In.head = end;
+        In.seen = std::max(In.seen, In.head);
         return true;
       }
     }
-    if (Ended) return false;
+    if (In.ended) return false;
     TakeIn(-1);
   }
 }
 
 bool InputWaiting() {
   TakeIn(0);
-  return Ended || (Head < Tail && LineEnd(Head) != 0);
+  return In.ended || (In.head < In.tail && LineEnd(In.head) != 0);
 }
 
-void LookFromStart() { Seen = LastFrom = LastEnd = Head; }
+void LookFromStart() { In.seen = In.lastFrom = In.lastEnd = In.head; }
 
 void TakeInReady() { TakeIn(0); }
 
 void WaitForMoreInput() {
-  const size_t before = Tail;
-  while (!Ended && Tail == before) {
+  const size_t before = In.tail;
+  while (!In.ended && In.tail == before) {
     TakeIn(-1);
-    if (Tail == Input.size()) return;
+    if (In.tail == In.bytes.size()) return;
   }
 }
 
@@ -207,28 +209,28 @@ void WaitForInputFor(int64_t ms) {
 }
 
 bool NextUnseenLine(InputLine& line) {
-  if (Seen >= Tail) return false;
-  const size_t end = LineEnd(Seen);
+  if (In.seen >= In.tail) return false;
+  const size_t end = LineEnd(In.seen);
   if (end == 0) return false;
-  LastFrom = Seen;
-  LastEnd = end;
-  line = LineOf(Seen, end);
-  Seen = end;
+  In.lastFrom = In.seen;
+  In.lastEnd = end;
+  line = LineOf(In.seen, end);
+  In.seen = end;
   return true;
 }
 
 void DropLastSeen() {
-  if (LastEnd <= LastFrom) return;
-  ForgetRefused(LastFrom);
-  Remove(LastFrom, LastEnd);
-  LastEnd = LastFrom;
+  if (In.lastEnd <= In.lastFrom) return;
+  ForgetRefused(In.lastFrom);
+  Remove(In.lastFrom, In.lastEnd);
+  In.lastEnd = In.lastFrom;
 }
 
-bool InputEnded() { return Ended; }
+bool InputEnded() { return In.ended; }
 
-bool LineWaiting() { return Head < Tail && LineEnd(Head) != 0; }
+bool LineWaiting() { return In.head < In.tail && LineEnd(In.head) != 0; }
 
 bool InputStuck() {
-  if (Tail - Head < Input.size()) return false;
-  return Seen >= Tail || LineEnd(Seen) == 0;
+  if (In.tail - In.head < In.bytes.size()) return false;
+  return In.seen >= In.tail || LineEnd(In.seen) == 0;
 }

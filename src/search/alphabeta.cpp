@@ -105,6 +105,7 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
               int alpha, int beta, bool countNodes, bool allowNull) {
   alpha = Score16(alpha);
   beta = Score16(beta);
+  HearIfDue(s);
 
   // 0. A line that would run past the key history is scored by the capture
   //    search instead (never reached in play: the game keeps far below it).

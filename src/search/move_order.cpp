@@ -6,11 +6,10 @@
 // captures before the quiet moves.
 #include "search/move_order.h"
 
-#include <algorithm>
-
 #include "board/castling.h"
 #include "board/movegen.h"
 #include "eval/values.h"
+#include "search/sort.h"
 
 namespace {
 
@@ -84,8 +83,9 @@ int OrderedRootMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, 
   return n;
 }
 
-// The standard sort, which need not be stable: the order of equal scores is
-// the one this sort leaves, as every iteration has always found it.
+// An unstable sort: the order of equal scores is the one GCC's std::sort
+// leaves, as every iteration has always found it, in every build (IntroSort,
+// search/sort.h, is that sort on every platform).
 void OrderRootMoves(MoveList& list, int count) {
-  std::sort(list.begin(), list.begin() + count, [](Move a, Move b) { return MoveScore(a) > MoveScore(b); });
+  IntroSort(list.data(), list.data() + count, [](Move a, Move b) { return MoveScore(a) > MoveScore(b); });
 }

@@ -39,6 +39,8 @@ struct SearchState {
   uint32_t pollLeft;     // nodes to the next poll of the stop, counted whatever NodeCount does
   int64_t listenedAtMs;  // process clock when input was last looked at
   bool ponderHit;        // the reply this search pondered on came, and it became the engine's own
+  bool hearDue;          // a capture-search node was due to hear the input and left it to the next node
+                         // of the alpha-beta search (PollStopInCaptures)
   int repetitionFloor;   // the lowest slot of `keys` a node of this search can repeat
   // The front end's calls: its hearing of the input while the search runs (none while null).
   SearchListener listener;
@@ -74,6 +76,9 @@ int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request);
 // look at its input; throws SearchAbandoned once a stop is due, with the
 // reason in s.stop.
 void CheckStop(SearchState& s);
+// CheckStop without the input: when the front end is due to look at it,
+// s.hearDue says so to the next alpha-beta node instead.
+void CheckStopUnheard(SearchState& s);
 
 // The record of a search of pos under `request`: the clocks read, the limits
 // taken from the request, the sums of pos from scratch, and the first node
@@ -121,10 +126,36 @@ int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, Mo
   s.sums = before;
 }
 
-// Called at every search node: every STOP_POLL_INTERVAL nodes it asks
-// whether the search must stop. This counter test is all a node pays; every
-// reason to stop is checked in CheckStop.
+// Whether a capture-search node may hear the input itself. Not in the
+// WebAssembly build (board/build.h): there hearing may suspend the whole
+// program (the portable engine, Asyncify), and a function that may suspend
+// carries Asyncify's bookkeeping around every call that may; the capture
+// search, most of the nodes, runs about 12% faster without it. A
+// capture-search node that is due to hear leaves it to the next alpha-beta
+// node (HearIfDue); the limits and the clock are checked alike in every build.
+constexpr bool HEAR_IN_CAPTURE_SEARCH = !WEBASSEMBLY;
+
+// Called at every counted alpha-beta node: every STOP_POLL_INTERVAL nodes it
+// asks whether the search must stop. This counter test is all a node pays;
+// every reason to stop is checked in CheckStop.
 inline void PollStop(SearchState& s) {
   if (--s.pollLeft == 0) CheckStop(s);
+}
+// The same at every capture-search node.
+inline void PollStopInCaptures(SearchState& s) {
+  if constexpr (HEAR_IN_CAPTURE_SEARCH) {
+    PollStop(s);
+  } else {
+    if (--s.pollLeft == 0) CheckStopUnheard(s);
+  }
+}
+// First at every alpha-beta node: the hearing that a capture-search node
+// left (never in a build whose capture search hears). A search starts with
+// one due, so that its first alpha-beta node hears, as the first node of
+// every other build does.
+inline void HearIfDue(SearchState& s) {
+  if constexpr (!HEAR_IN_CAPTURE_SEARCH) {
+    if (s.hearDue) CheckStop(s);
+  }
 }
 

@@ -50,7 +50,7 @@ int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, Mo
   // 1. Count the node; in a game the clock may stop the search here. The key
   //    stays the one of the node the capture search began at (CaptureMake).
   if (countNodes) ++NodeCount;
-  PollStop(s);
+  PollStopInCaptures(s);
 
   // 2. In check there is no stand pat, and the static score is needed only
   //    when no capture exists: the captures come first, and the (costly)

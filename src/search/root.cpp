@@ -203,6 +203,7 @@ SearchState BeginSearch(const Position& pos, const SearchRequest& request) {
   s.pollLeft = 1;
   s.listenedAtMs = -1;
   s.ponderHit = false;
+  s.hearDue = !HEAR_IN_CAPTURE_SEARCH;
   s.repetitionFloor = std::clamp(request.repetitionFloor, 0, std::max(request.gamePly, 0));
   s.listener = request.listener;
   s.sums = EvalSumsOf(pos);

@@ -70,21 +70,23 @@ int64_t EmergencyLimitFromClock(int clockTime) {
 }
 
 // With moves to go, the budget is the clock shared among those moves and
-// half a move more (a move overruns its budget by the iteration it started,
-// so the share is kept below an even split), never less than the budget
-// without them; the emergency limit lies at twice that share, at most four
-// fifths of the clock and never below the usual quarter. One move to go may
-// start iterations for two thirds of the clock and use four fifths when one
-// runs long; forty to go keep the usual quarter, with a budget of 2.5%.
+// one more (a move overruns its budget by the iteration it started, so the
+// share is kept below an even split), never less than the budget without
+// them; the emergency limit lies at twice that share, at most seven tenths
+// of the clock and never below the usual quarter. One move to go starts
+// iterations for half the clock and may use seven tenths of it when one
+// runs long; forty to go keep the usual quarter, with a budget of 2.4%.
+// In 8 games at 40 moves in 30 s (fastchess, both builds) a version with
+// two thirds and four fifths for the last move once left 10 ms of a clock.
 MoveTime MoveTimeOfClock(int clockTime, int64_t incrementMs, int movesToGo) {
   MoveTime time;
   time.budgetMs = BudgetFromClock(clockTime, incrementMs);
   time.emergencyMs = EmergencyLimitFromClock(clockTime);
   if (movesToGo <= 0 || clockTime <= 0) return time;
   const int64_t clockMs = int64_t(clockTime) * 10;
-  const int64_t shareMs = clockMs * 2 / (int64_t(movesToGo) * 2 + 1);
+  const int64_t shareMs = clockMs / (int64_t(movesToGo) + 1);
   time.budgetMs = std::max(time.budgetMs, shareMs);
-  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 4 / 5, 2 * shareMs));
+  time.emergencyMs = std::max(time.emergencyMs, std::min(clockMs * 7 / 10, 2 * shareMs));
   return time;
 }
 
@@ -187,6 +189,31 @@ bool EmergencyDue(const SearchState& s, int64_t now) {
   return s.limits.stopAtMs != NEVER_MS && now >= s.limits.stopAtMs && !sure;
 }
 
+// The part of a poll without the input: the node limit and the clock. The
+// next poll comes after the usual interval, or at the first node past the
+// node limit when that is nearer: a limit of N nodes lets an iteration of
+// exactly N nodes finish. Returns the clock's reading.
+int64_t CheckLimits(SearchState& s) {
+  s.pollLeft = STOP_POLL_INTERVAL;
+  if (s.limits.nodeLimit != 0) {
+    if (NodeCount > s.limits.nodeLimit) {
+      s.stop = StopReason::NODE_LIMIT;
+      throw SearchAbandoned{};
+    }
+    s.pollLeft = uint32_t(std::min<uint64_t>(STOP_POLL_INTERVAL, uint64_t(s.limits.nodeLimit) - NodeCount + 1));
+  }
+  const int64_t now = ProcessClockMs();
+  if (EmergencyDue(s, now)) {
+    s.stop = StopReason::EMERGENCY;
+    throw SearchAbandoned{};
+  }
+  return now;
+}
+
+// Input is looked at once a millisecond at most: what the front end does to
+// look is a system call, the clock reading is not.
+bool HearingDue(const SearchState& s, int64_t now) { return s.listener.hear != nullptr && now != s.listenedAtMs; }
+
 }  // namespace
 
 int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request) {
@@ -196,25 +223,10 @@ int64_t ShownSearchMs(const SearchState& s, const SearchRequest& request) {
 }
 
 // Kept out of line so that the search's nodes carry only the counter test.
-// Input is looked at once a millisecond at most: what the front end does to
-// look is a system call, the clock reading is not. The next poll comes after
-// the usual interval, or at the first node past the node limit when that is
-// nearer: a limit of N nodes lets an iteration of exactly N nodes finish.
 void CheckStop(SearchState& s) {
-  s.pollLeft = STOP_POLL_INTERVAL;
-  if (s.limits.nodeLimit != 0) {
-    if (NodeCount > s.limits.nodeLimit) {
-      s.stop = StopReason::NODE_LIMIT;
-      throw SearchAbandoned{};
-    }
-    s.pollLeft = uint32_t(std::min<uint64_t>(STOP_POLL_INTERVAL, uint64_t(s.limits.nodeLimit) - NodeCount + 1));
-  }
-  int64_t now = ProcessClockMs();
-  if (EmergencyDue(s, now)) {
-    s.stop = StopReason::EMERGENCY;
-    throw SearchAbandoned{};
-  }
-  if (s.listener.hear == nullptr || now == s.listenedAtMs) return;
+  const int64_t now = CheckLimits(s);
+  s.hearDue = false;
+  if (!HearingDue(s, now)) return;
   s.listenedAtMs = now;
   s.progress.elapsedMs = now - s.startMs;
   s.progress.nodes = NodeCount;
@@ -230,4 +242,8 @@ void CheckStop(SearchState& s) {
     s.stop = StopReason::EMERGENCY;
     throw SearchAbandoned{};
   }
+}
+
+void CheckStopUnheard(SearchState& s) {
+  if (HearingDue(s, CheckLimits(s))) s.hearDue = true;
 }

@@ -84,9 +84,9 @@ TEST(Clock, OverheadAndMovesToGo) {
   EXPECT_EQ(session.clock.budgetMs, 3000);
   EXPECT_EQ(session.clock.emergencyMs, 75000);
   session.options.moveOverheadMs = 10;
-  SetClock(session, 100, 0, 1);  // 990 ms for one move: two thirds of it
-  EXPECT_EQ(session.clock.budgetMs, 660);
-  EXPECT_EQ(ClockMoveTime(session).emergencyMs, 792);
+  SetClock(session, 100, 0, 1);  // 990 ms for one move: half of it
+  EXPECT_EQ(session.clock.budgetMs, 495);
+  EXPECT_EQ(ClockMoveTime(session).emergencyMs, 693);
 }
 
 // A pipe the input reads, for the hearing of lines.

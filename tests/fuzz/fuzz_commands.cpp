@@ -18,6 +18,7 @@
 #include "frontend/report.h"
 #include "frontend/session.h"
 #include "frontend/uci.h"
+#include "frontend/xboard_session.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -86,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string_view first = input.substr(0, std::min(input.find('\n'), LINE_LIMIT));
   const bool uci = FirstWord(first.substr(0, first.find('\0'))) == "uci";
-  Speaking = uci ? SPEAK_UCI : SPEAK_XBOARD;
+  // Fresh protocol records for each input, as the engine starts with them.
+  XboardSession session;
+  UciSession uciSession{session.shared};
+  Speaking = SPEAK_XBOARD;
+  if (uci) StartUci(uciSession);
   MaxDepth = std::min(MaxDepth, 2);
   while (!input.empty()) {
     size_t length = std::min(input.find('\n'), input.size() - 1) + 1;
@@ -96,14 +101,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view word = FirstWord(line.substr(0, line.find('\0')));
     if (word == "quit" || word == "perft" || word == "test" || (uci && word == "bench")) continue;
     if (!uci) {
-      RunCommand(line);
+      RunCommand(session, line);
     } else if (word == "go") {
-      RunUciCommand(CappedGo(line));
+      RunUciCommand(uciSession, CappedGo(line));
     } else {
-      RunUciCommand(line);
+      RunUciCommand(uciSession, line);
     }
     MaxDepth = std::min(MaxDepth, 2);
-    MoveTimeBudget = std::min(MoveTimeBudget, 20);
+    session.shared.clock.budgetMs = std::min(session.shared.clock.budgetMs, 20);
     if (HashMemoryMB > 16) {
       HashMemoryMB = 1;
       TTAllocate();

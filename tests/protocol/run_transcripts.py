@@ -17,9 +17,9 @@ at its end, and line by line (each line written once the engine waits for
 the next, as a person types). Both ways must print the same, but for the
 time column of the thinking lines, unless the run says "clocked" (a search
 ends on the clock, so how far it gets depends on the machine). A run that
-ponders or analyses ("hard", "analyze") thinks while it waits, so it is
-only piped in, and so is one that moves now ("?"), which means something
-only while the engine thinks.
+ponders or analyses ("hard", "analyze") thinks while it waits, and one that
+moves now ("?") means something only while the engine thinks: such a run is
+written at once and closed once the engine waits for more, as a UCI run is.
 
 Lines of a transcript (the first word says what a line is; the text is
 everything after the first blank, trailing blanks included):
@@ -234,8 +234,10 @@ def arrivals(run):
     words = {word for _, word, _ in run}
     if inputs and inputs[0].split()[:1] == ["uci"]:
         return ["piped"] if "eof" in words else ["waited"]
-    if "eof" in words or "fifo" in words or any(text.split()[:1] in (["hard"], ["analyze"], ["?"]) for text in inputs):
+    if "eof" in words:
         return ["piped"]
+    if "fifo" in words or any(text.split()[:1] in (["hard"], ["analyze"], ["?"]) for text in inputs):
+        return ["waited"]
     return ["piped", "typed"]
 
 

@@ -22,16 +22,16 @@ TEST(TimerTest, BudgetFromClock) {
   }
 }
 
-// "movestogo": the clock shared among the moves left and half a move more,
-// never below the budget without them; the emergency limit at twice the
-// share, between the usual quarter and four fifths of the clock.
+// "movestogo": the clock shared among the moves left and one more, never
+// below the budget without them; the emergency limit at twice the share,
+// between the usual quarter and seven tenths of the clock.
 TEST(TimerTest, MovesToGoShareTheClock) {
   struct Case { int clockTime; int64_t incrementMs; int movesToGo; int64_t budgetMs, emergencyMs; };
   const Case cases[] = {
       {100, 0, 0, 10, 250},          // no moves to go: the usual budget and quarter
-      {100, 0, 1, 666, 800},         // one move: two thirds, four fifths at most
-      {100, 0, 2, 400, 800},
-      {30000, 0, 40, 7407, 75000},   // forty moves of 5 minutes: 2.5%, the quarter
+      {100, 0, 1, 500, 700},         // one move: half, seven tenths at most
+      {100, 0, 2, 333, 666},
+      {30000, 0, 40, 7317, 75000},   // forty moves of 5 minutes: 2.4%, the quarter
       {30000, 9000, 40, 12000, 75000},  // an increment above the share: the usual budget
       {0, 0, 1, 0, 0},
   };
