@@ -44,9 +44,9 @@ FenRefusal SetGamePosition(std::string_view fen) {
 namespace {
 
 // The game's slots of GameKeys stay below this ply, leaving the slots of the
-// search's key stack above it for the search's line. On reaching it the oldest slots are dropped so that the
-// last GAME_PLY_KEPT positions remain (an even shift keeps the side to move of
-// every slot).
+// search's key stack above it for the search's line. On reaching it the
+// oldest slots are dropped so that the last GAME_PLY_KEPT positions remain
+// (an even shift keeps the side to move of every slot).
 constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 128;
 constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,

@@ -6,6 +6,7 @@
 
 Protocol Speaking = SPEAK_XBOARD;
 
+// The prefix of the protocol in use, the text, the line end, flushed at once.
 void PrintComment(const char* format, ...) {
   std::fputs(Speaking == SPEAK_UCI ? "info string " : "# ", stdout);
   va_list args;
@@ -16,6 +17,7 @@ void PrintComment(const char* format, ...) {
   std::fflush(stdout);
 }
 
+// The two reasons that have always been said, as comments; the others say nothing.
 void PrintBookMiss(const BookProbe& probe) {
   if (probe.answer == BookAnswer::NO_FILE) {
     PrintComment("no %s found", probe.path);

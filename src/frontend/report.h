@@ -1,7 +1,8 @@
 // Which protocol the engine speaks, and how the front end's own lines are
 // written in it: the comment lines (diagnostics), and what the book said
 // when it gave no move. The front end chooses the protocol; the thinking
-// lines are the protocols' own (frontend/command_loop.cpp, frontend/uci.cpp).
+// lines and the book's move are the protocols' own
+// (frontend/xboard_thinking.cpp, frontend/uci.cpp).
 #pragma once
 
 #include "book/book.h"

@@ -81,9 +81,9 @@ void CheckStop(SearchState& s);
 void CheckStopUnheard(SearchState& s);
 
 // The record of a search of pos under `request`: the clocks read, the limits
-// taken from the request, the sums of pos from scratch, and the first node
-// set to poll the stop at once, and the game's keys from the repetition
-// floor to the root in its key stack.
+// taken from the request, the sums of pos from scratch, the first node set
+// to poll the stop at once, and in its key stack the game's keys from the
+// repetition floor up to the root.
 SearchState BeginSearch(const Position& pos, const SearchRequest& request);
 
 // The half-moves without a capture or pawn move at which the game is drawn
