@@ -142,11 +142,11 @@ constexpr int MagicIndex(Bitboard occ, Bitboard mask, uint64_t magic, int shift)
   if ((rookLike & RookAttacks(sq, 0)) && (rookLike & RookAttacks(sq, occ))) return true;
   return (bishopLike & BishopAttacks(sq, 0)) && (bishopLike & BishopAttacks(sq, occ));
 }
-// 1 when a piece of colour `by` attacks sq on the position's own occupancy, else 0.
-[[gnu::always_inline]] inline int IsSquareAttacked(const Position& pos, int by, int sq) {
-  return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]) ? 1 : 0;
+// Whether a piece of colour `by` attacks sq on the position's own occupancy.
+[[gnu::always_inline]] inline bool IsSquareAttacked(const Position& pos, int by, int sq) {
+  return AttackedWithOcc(pos, by, sq, pos[WHITE] | pos[BLACK]);
 }
-// 1 when the king of `side` is attacked.
-[[gnu::always_inline]] inline int InCheck(const Position& pos, int side) {
+// Whether the king of `side` is attacked.
+[[gnu::always_inline]] inline bool InCheck(const Position& pos, int side) {
   return IsSquareAttacked(pos, !side, BitScan(pos[side] & pos[KING]));
 }

@@ -4,23 +4,22 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 
-int Perft(Position& pos, Mailbox& mailbox, int side, int depth, MoveArg lastMove) {
+void Perft(Position& pos, Mailbox& mailbox, int side, int depth, int maxDepth, MoveArg lastMove) {
   // Every visited position counts once. A node one ply above the limit only
   // needs the number of its children, each of which counts once and stops.
   ++NodeCount;
-  if (depth >= MaxDepth) return 0;
-  if (depth == MaxDepth - 1) {
+  if (depth >= maxDepth) return;
+  if (depth == maxDepth - 1) {
     NodeCount += uint32_t(CountLegalMoves(pos, mailbox, side, lastMove));
-    return 0;
+    return;
   }
   MoveList list;
   const int n = GenerateMoves(pos, mailbox, list, side, lastMove);
   for (int i = 0; i < n; ++i) {
     MakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, lastMove);
-    Perft(pos, mailbox, !side, depth + 1, list[i]);
+    Perft(pos, mailbox, !side, depth + 1, maxDepth, list[i]);
     UnmakeMove(pos, mailbox, list[i], side, WITHOUT_KEY, 0);
   }
-  return 0;
 }
 
 uint64_t PerftLeaves(Position& pos, Mailbox& mailbox, int side, int depth, MoveArg lastMove) {

@@ -1,6 +1,6 @@
 // Shared board types: squares, colour and piece codes, the eleven-word
 // Position, the Mailbox, the packed Move, the single-square masks, move lists
-// and the key history. Every other unit builds on these.
+// and the node counter. Every other unit builds on these.
 #pragma once
 
 #include <array>
@@ -173,17 +173,6 @@ static_assert(BesideMask[A4] == SetMask[B4] && BesideMask[E5] == (SetMask[D5] | 
 constexpr int MAX_MOVES = 218;
 using MoveList = std::array<Move, MAX_MOVES>;
 
-// Key history: slot i holds the key of the position after i half-moves of the
-// game; during a search slot GamePly + ply holds the key of the node at ply.
-constexpr int KEY_HISTORY_SIZE = 1088;
-extern std::array<HashKey, KEY_HISTORY_SIZE> KeyHistory;
-extern int GamePly;
-// The first slot of the game's history that a later position can repeat: the
-// one after its last capture, pawn move or change of castle rights, none of
-// which can be undone. Kept by the front end; the search never looks below it.
-extern int RepetitionFloor;
-
-// Process-wide values the board's perft counter shares with the search.
-constexpr int MAX_DEPTH_DEFAULT = 96;
-extern int MaxDepth;        // deepest iteration (also the perft depth limit), MAX_DEPTH_DEFAULT until "sd"
-extern uint32_t NodeCount;  // nodes of the current search or perft count
+// The node counter the board's perft shares with the search: the nodes of
+// the current search or perft count.
+extern uint32_t NodeCount;

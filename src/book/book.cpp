@@ -18,7 +18,6 @@
 #include <cstdio>
 
 #include "board/hash.h"
-#include "board/report.h"
 
 static_assert(sizeof(off_t) == 8, "book offsets must be 64-bit in every build");
 
@@ -160,24 +159,29 @@ Move BookMoveToMove(const Position& pos, const Mailbox& mailbox, uint16_t polygl
   return PackMove(from, to, to, piece, newpiece, mailbox[to], pos[CASTLE_RIGHTS]);
 }
 
-// Looks the position up in the book and returns its heaviest move, printing
-// "# Bookmove:move ..." for it, or says why there is none.
-Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
-  const uint64_t key = HashKeyOf(pos, side, lastMove);
+// Looks the position up in the book: the heaviest of its entries when it
+// weighs anything, else the reason there is no move, for the front end to say.
+BookProbe ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
+  BookProbe probe;
+  probe.key = HashKeyOf(pos, side, lastMove);
   if (!BookFile) {
-    PrintComment("no %s found", BookPath.c_str());
-    return NO_MOVE;
+    probe.answer = BookAnswer::NO_FILE;
+    probe.path = BookPath.c_str();
+    return probe;
   }
   clearerr(BookFile);
   BookEntry first{};
-  const off_t candidate = FindCandidate(BookFile, key, first);
-  if (candidate < 0 || first.key != key) {
-    PrintComment("No Scuh Book-KEY: %llu", static_cast<unsigned long long>(key));
-    return NO_MOVE;
+  const off_t candidate = FindCandidate(BookFile, probe.key, first);
+  if (candidate < 0 || first.key != probe.key) {
+    probe.answer = BookAnswer::NO_KEY;
+    return probe;
   }
   const BookEntry heaviest = HeaviestEntry(BookFile, candidate, first);
-  const Move move = BookMoveToMove(pos, mailbox, heaviest.move) & MOVE_ID_MASK;
-  if (heaviest.weight == 0) return NO_MOVE;
-  PrintBookMove(move);
-  return move;
+  if (heaviest.weight == 0) {
+    probe.answer = BookAnswer::NO_WEIGHT;
+    return probe;
+  }
+  probe.answer = BookAnswer::MOVE;
+  probe.move = BookMoveToMove(pos, mailbox, heaviest.move) & MOVE_ID_MASK;
+  return probe;
 }

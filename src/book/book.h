@@ -2,6 +2,7 @@
 // the front end names, read only.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -36,6 +37,21 @@ void CloseBook();
 bool ReadBookEntry(FILE* file, BookEntry& entry);
 // The Move for the current position, or NO_MOVE for the 16-bit move 0.
 Move BookMoveToMove(const Position& pos, const Mailbox& mailbox, uint16_t polyglotMove);
-// The heaviest book move of the position (identifying bits only), or NO_MOVE.
-// Prints the book's comment lines.
-Move ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove);
+// What a probe of the book found, and why it found no move: the front end
+// says it in the protocol's words.
+enum class BookAnswer : uint8_t {
+  MOVE,       // the position's heaviest entry: `move`
+  NO_FILE,    // no book is open: `path` names the file looked for
+  NO_KEY,     // the position is not in the book (or the book cannot be read): `key` is its key
+  NO_WEIGHT,  // the position's heaviest entry weighs nothing: no move, and nothing to say
+};
+struct BookProbe {
+  BookAnswer answer = BookAnswer::NO_KEY;
+  Move move = NO_MOVE;          // with MOVE: the move's identifying bits
+  uint64_t key = 0;             // the position's Polyglot key
+  const char* path = nullptr;   // with NO_FILE: BookPath, valid until the front end names another book
+};
+
+// Looks the position up in the book: its heaviest move, or why there is none.
+// Prints nothing.
+BookProbe ProbeBook(Position& pos, Mailbox& mailbox, int side, Move lastMove);

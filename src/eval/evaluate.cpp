@@ -155,7 +155,7 @@ bool HasLegalMove(Position& pos, Mailbox& mailbox, int side) {
 }  // namespace
 
 // White's score; with mateTest set, a side to move without a legal move is mated.
-int Evaluate(Position& pos, Mailbox& mailbox, int side, int mateTest) {
+int Evaluate(Position& pos, Mailbox& mailbox, int side, bool mateTest) {
   return EvaluateWithSums(pos, mailbox, side, mateTest, EvalSumsOf(pos));
 }
 
@@ -175,7 +175,7 @@ EvalSums EvalSumsOf(const Position& pos) {
 
 // Evaluate with the square values and counts from the running sums: the same
 // integers summed in another order.
-int EvaluateWithSums(Position& pos, Mailbox& mailbox, int side, int mateTest, const EvalSums& sums) {
+int EvaluateWithSums(Position& pos, Mailbox& mailbox, int side, bool mateTest, const EvalSums& sums) {
   if (mateTest && !HasLegalMove(pos, mailbox, side)) return side == WHITE ? -MateScore : MateScore;
   const auto& w = sums.count[WHITE];
   const auto& b = sums.count[BLACK];

@@ -40,6 +40,6 @@ inline void EvalSumsMake(EvalSums& sums, Move move, int side) {
 
 // Score from White's point of view. With mateTest set, a side to move that has
 // no legal move gets the mate score (-MateScore for White, +MateScore for Black).
-int Evaluate(Position& pos, Mailbox& mailbox, int side, int mateTest);
+int Evaluate(Position& pos, Mailbox& mailbox, int side, bool mateTest);
 // The same score, with the piece sums taken from `sums` (those of pos).
-int EvaluateWithSums(Position& pos, Mailbox& mailbox, int side, int mateTest, const EvalSums& sums);
+int EvaluateWithSums(Position& pos, Mailbox& mailbox, int side, bool mateTest, const EvalSums& sums);

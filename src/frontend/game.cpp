@@ -14,6 +14,9 @@ int SideToMove = WHITE;
 Move LastMove = NO_MOVE;
 int GameHalfMoves = 0;
 std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
+std::array<HashKey, KEY_HISTORY_SIZE> GameKeys{};
+int GamePly = 0;
+int RepetitionFloor = 0;
 
 int PositionReady = 0, PositionRefused = 0;
 unsigned GameChanges = 0;
@@ -40,10 +43,10 @@ FenRefusal SetGamePosition(std::string_view fen) {
 
 namespace {
 
-// The game's slots of KeyHistory stay below this ply, leaving the slots above
-// for the search line. On reaching it the oldest slots are dropped so that the
-// last GAME_PLY_KEPT positions remain (an even shift keeps the side to move of
-// every slot).
+// The game's slots of GameKeys stay below this ply, leaving the slots of the
+// search's key stack above it for the search's line. On reaching it the
+// oldest slots are dropped so that the last GAME_PLY_KEPT positions remain
+// (an even shift keeps the side to move of every slot).
 constexpr int GAME_PLY_LIMIT = KEY_HISTORY_SIZE - 128;
 constexpr int GAME_PLY_KEPT = 512;
 static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_PLY_KEPT > 32,
@@ -64,17 +67,17 @@ int LastIrreversibleSlot() {
   return 0;
 }
 
-// Writes the key of the game position into its KeyHistory slot, first making
+// Writes the key of the game position into its GameKeys slot, first making
 // room when a long game has reached the end of the game's share of the table
 // (the played moves kept for take-backs move with the keys).
 void RecordGameKey() {
   if (GamePly >= GAME_PLY_LIMIT) {
     const int shift = GamePly - GAME_PLY_KEPT;
-    std::copy(KeyHistory.begin() + shift, KeyHistory.begin() + GamePly, KeyHistory.begin());
+    std::copy(GameKeys.begin() + shift, GameKeys.begin() + GamePly, GameKeys.begin());
     std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
     GamePly = GAME_PLY_KEPT;
   }
-  KeyHistory[GamePly] = GamePosition[HASH_KEY];
+  GameKeys[GamePly] = GamePosition[HASH_KEY];
   RepetitionFloor = LastIrreversibleSlot();
   ++GameChanges;
 }
@@ -88,7 +91,7 @@ void StartGame() {
 
 // Plays a move of the side to move and passes the turn: the move is kept for
 // take-backs, then the half-move count, board, key (updated once, by
-// MakeMove), LastMove, SideToMove, GamePly and the key's KeyHistory slot. A set-up's key holds an
+// MakeMove), LastMove, SideToMove, GamePly and the key's GameKeys slot. A set-up's key holds an
 // en-passant file only together with the double step as LastMove, so MakeMove
 // can always take the file out again.
 void PlayGameMove(Move move) {
@@ -116,7 +119,7 @@ void TakeBack(int halfMoves) {
     UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
     LastMove = played.lastMoveBefore;
     GameHalfMoves = played.halfMovesBefore;
-    KeyHistory[GamePly] = played.keyBefore;
+    GameKeys[GamePly] = played.keyBefore;
   }
   RepetitionFloor = LastIrreversibleSlot();
   ++GameChanges;

@@ -7,10 +7,9 @@
 
 #include "board/types.h"
 #include "frontend/position_text.h"
+#include "search/search.h"
 
-// The game: its position, the side to move and the move that led to it. The
-// game's ply count and its keys are GamePly and KeyHistory (board/types.h),
-// which the search reads too.
+// The game: its position, the side to move and the move that led to it.
 extern Position GamePosition;
 extern Mailbox GameMailbox;
 extern int SideToMove;
@@ -19,6 +18,16 @@ extern Move LastMove;
 // set-up's half-move clock: the fifty-move rule's count, which the search's
 // lines end at.
 extern int GameHalfMoves;
+
+// The game's keys by ply: slot i holds the key of the position after i
+// half-moves, up to GamePly, the game position's own. A search of the game
+// is handed those below GamePly (SearchRequest::gameKeys) and only reads them.
+extern std::array<HashKey, KEY_HISTORY_SIZE> GameKeys;
+extern int GamePly;
+// The first slot of GameKeys that a later position can repeat: the one after
+// the game's last capture, pawn move or change of castle rights, none of
+// which can be undone. A search never looks below it.
+extern int RepetitionFloor;
 
 // Each move of the game since the last set-up, by the ply it was played
 // from, for take-backs: the move (its rights field holding the castle rights
@@ -53,7 +62,7 @@ bool SetBoard(std::string_view line);
 // text is refused (nothing is changed then).
 FenRefusal SetGamePosition(std::string_view fen);
 // A game starts from the game position as it is set: GamePly 0, its key the
-// first of the key history.
+// first of GameKeys.
 void StartGame();
 // Plays a move of the side to move and passes the turn.
 void PlayGameMove(Move move);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "book/book.h"
-#include "board/report.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/session.h"
 #include "search/strength.h"

@@ -31,6 +31,9 @@ struct SuitePosition {
   int from, to, piece;
 };
 
+// The depths of "perft" and of the suite's searches.
+constexpr int PERFT_DEPTH = 5, SUITE_DEPTH = 9;
+
 constexpr std::array<SuitePosition, 6> SUITE = {{
     {"setboard 1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b ---- - 0 1", "d6d1", D6, D1, QUEEN},
     {"setboard 3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w ---- - 0 1", "d5", D4, D5, PAWN},
@@ -61,24 +64,23 @@ constexpr auto BENCH = std::to_array<BenchPosition>({
 
 }  // namespace
 
-// Counts every position from the initial one down to depth 5 and prints the count.
+// Counts every position from the initial one down to PERFT_DEPTH and prints the count.
 void RunPerft() {
   std::fputs("Doing Perft:\n", stdout);
   SetGamePosition(START_FEN);
   PrintBoard(GamePosition, GameMailbox);
   TTAllocate();
-  MaxDepth = 5;
   LastMove = NO_MOVE;
   GamePly = 0;
   NodeCount = 0;  // the count covers this tree alone, whatever ran before
-  Perft(GamePosition, GameMailbox, SideToMove, 0, NO_MOVE);
+  Perft(GamePosition, GameMailbox, SideToMove, 0, PERFT_DEPTH, NO_MOVE);
   std::printf("Nodecount:%lu \n", static_cast<unsigned long>(NodeCount));
   EndSelfTest();
 }
 
-// Each position is searched on a board of its own, from the start of a key
-// history of its own: the game (given up, since its history is overwritten)
-// is set up afresh by the next command that needs it.
+// Each position is searched on a board of its own, with no game behind it,
+// and the node total is the sum of the results' counts. The game is given
+// up: the next command that needs one sets it up afresh.
 void RunBench() {
   SearchRequest request;
   request.end = SearchEnd::DEPTH;
@@ -89,8 +91,7 @@ void RunBench() {
     FenPosition board;
     ReadFen(bench.fen, WHITE, board);
     request.maxDepth = bench.depth;
-    RootSearch(board.pos, board.mailbox, board.side, board.lastMove, request);
-    nodes += NodeCount;
+    nodes += RootSearch(board.pos, board.mailbox, board.side, board.lastMove, request).at.nodes;
   }
   const int64_t ms = std::max<int64_t>(1, ProcessClockMs() - startMs);
   TTAllocate();
@@ -100,11 +101,10 @@ void RunBench() {
   std::fflush(stdout);
 }
 
-// Searches each suite position to depth 9 and reports hits, time and nodes.
+// Searches each suite position to SUITE_DEPTH and reports hits, time and nodes.
 void RunTestSuite(Session& session) {
-  MaxDepth = 9;
   SearchRequest request;
-  request.maxDepth = MaxDepth;
+  request.maxDepth = SUITE_DEPTH;
   request.end = SearchEnd::DEPTH;  // the depth, not a clock, ends each search
   request.useBook = true;
   request.listener.show = ShowThinking;
@@ -119,14 +119,15 @@ void RunTestSuite(Session& session) {
     SetBoard(test.setup);
     GamePly = 0;
     LastMove = NO_MOVE;
-    const Move found = Think(session, request).move;
+    const SearchResult result = Think(session, request);
+    const Move found = result.move;
     std::printf("searched: %s\n", test.searched);
     std::fputs("found:", stdout);
     SendMove(found);
     std::printf("time: %f \n", session.last.seconds);
     if (SameMove(found, PackMove(test.from, test.to, test.to, test.piece, test.piece, EMPTY, 0))) ++hits;
     totalTime += session.last.seconds;
-    totalNodes += NodeCount;
+    totalNodes += result.at.nodes;
   }
 
   std::fputs("\n\n", stdout);

@@ -7,16 +7,18 @@
 #include <string>
 
 #include "board/makemove.h"
-#include "board/report.h"
 #include "book/book.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "search/move_picker.h"
 #include "search/strength.h"
 #include "search/timer.h"
 #include "search/tt.h"
+
+int MaxDepth = MAX_DEPTH_DEFAULT;
 
 // 1. The FEN and every move are read on a copy; 2. the game is committed:
 // its position, a fresh key history, and the moves played through the game
@@ -59,6 +61,7 @@ void EnsurePosition(bool newGame) {
 
 SearchResult Think(Session& session, SearchRequest request) {
   request.gamePly = GamePly;
+  request.gameKeys = GameKeys.data();
   request.repetitionFloor = RepetitionFloor;
   request.halfMoves = GameHalfMoves;
   Position pos = GamePosition;
@@ -200,8 +203,8 @@ SearchResult ThinkAtLevel(Session& session, SearchRequest request) {
 }
 
 Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
-  const TTEntry* entry = TTProbe(pos[HASH_KEY]);
-  if (entry == nullptr || entry->move == NO_MOVE) return NO_MOVE;
+  const auto entry = TTProbe(pos[HASH_KEY]);
+  if (!entry || entry->move == NO_MOVE) return NO_MOVE;
   return LegalTableMove(pos, mailbox, side, lastMove, entry->move);
 }
 

@@ -27,6 +27,11 @@ struct OptionValues {
   int strengthElo = STRENGTH_ELO_DEFAULT;
 };
 
+// The deepest iteration of the protocols' searches: xboard's "sd", the
+// default of UCI's "go"; MAX_DEPTH_DEFAULT until "sd".
+constexpr int MAX_DEPTH_DEFAULT = 96;
+extern int MaxDepth;
+
 // The next move's time, as the protocol's clock last gave it.
 struct Clock {
   int budgetMs = 0;          // no iteration starts once this much has passed
@@ -58,8 +63,8 @@ SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool new
 // With no set-up yet, the engine acts as if the initial position had been set up.
 void EnsurePosition(bool newGame);
 
-// A search of the game position: the request's game ply, repetition floor
-// and half-move count come from the game. The game's records are not touched while it runs (it
+// A search of the game position: the request's game ply, the game's keys,
+// its repetition floor and half-move count come from the game. The game's records are not touched while it runs (it
 // searches a copy), so a protocol may answer lines meanwhile. A searched move
 // leaves its result in session.last.
 SearchResult Think(Session& session, SearchRequest request);

@@ -12,13 +12,13 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/report.h"
 #include "eval/evaluate.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/options.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/self_tests.h"
 #include "frontend/session.h"
@@ -298,8 +298,13 @@ void PrintInfoNumbers(const UciSession& uci, int depth, int number, int score, c
               static_cast<long long>(ms));
 }
 
-// An iteration's "info" line with its line of moves; nothing else is shown.
+// An iteration's "info" line with its line of moves, and what the book
+// said as an "info string"; nothing else is shown.
 void ShowUci(void* context, const ThinkingLine& line) {
+  if (line.kind == ThinkingKind::BOOK) {
+    if (line.length == 0) return PrintBookMiss(*line.book);
+    return PrintComment("book move %s", MoveText(line.line[0]).c_str());
+  }
   if (line.kind != ThinkingKind::ITERATION) return;
   const UciSession& uci = *static_cast<const UciSession*>(static_cast<Listener*>(context)->protocol);
   PrintInfoNumbers(uci, line.depth, line.number, line.score, line.line, line.length, "", line.nodes, line.elapsedMs);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "board/report.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/xboard_commands.h"
 #include "frontend/xboard_thinking.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/report.h"
 #include "eval/evaluate.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/xboard_analysis.h"
 #include "frontend/xboard_commands.h"

@@ -5,6 +5,7 @@
 
 #include "board/build.h"
 #include "frontend/move_text.h"
+#include "frontend/report.h"
 
 namespace {
 
@@ -21,6 +22,12 @@ void PrintThinkingNumbers(const ThinkingLine& line) {
 void ShowThinking(void*, const ThinkingLine& line) {
   if (line.kind == ThinkingKind::START) {
     std::printf("depth score time nodes move\n");
+    return;
+  }
+  if (line.kind == ThinkingKind::BOOK) {
+    if (line.length == 0) return PrintBookMiss(*line.book);
+    std::printf("# Bookmove:move %s\n", MoveText(line.line[0]).c_str());
+    std::fflush(stdout);
     return;
   }
   PrintThinkingNumbers(line);

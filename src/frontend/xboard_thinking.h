@@ -6,7 +6,8 @@
 #include "search/search.h"
 
 // A thinking line in the xboard form: depth, score, centiseconds, nodes and
-// the move. The context is not read (it is the search listener's).
+// the move; and the book's move or why it had none. The context is not read
+// (it is the search listener's).
 void ShowThinking(void* context, const ThinkingLine& line);
 // The same with the whole line of moves the table holds behind the best, as analysis shows it.
 void ShowAnalysis(void* context, const ThinkingLine& line);

@@ -27,8 +27,8 @@ struct Node {
   int ply;
   Move lastMove;
   HashKey key;
-  int countNodes;
-  int allowNull;
+  bool countNodes;
+  bool allowNull;
   // The window: alpha and beta, the best move so far (the hash move until a
   // move raises alpha), whether the next move gets the full window, and
   // whether alpha has been raised.
@@ -43,7 +43,7 @@ struct Node {
 // (one with depth left) has its slots fetched into the cache first, so that
 // the load runs while the child looks for repetitions and checks.
 inline int ChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move,
-                      int alpha, int beta, int countNodes, int allowNull) {
+                      int alpha, int beta, bool countNodes, bool allowNull) {
   if (depth >= 1) TTPrefetch(pos[HASH_KEY]);
   return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, countNodes, allowNull));
 }
@@ -102,7 +102,7 @@ inline int ChildScore(const Node& n, MoveArg move, int alpha, int beta) {
 // Score of the node from the side to move's view, fail-soft on the high side
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
 int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
-              int alpha, int beta, int countNodes, int allowNull) {
+              int alpha, int beta, bool countNodes, bool allowNull) {
   alpha = Score16(alpha);
   beta = Score16(beta);
   HearIfDue(s);
@@ -113,18 +113,18 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
 
   // 1. Record the node's key for the repetition test of the nodes below.
   const HashKey key = pos[HASH_KEY];
-  KeyHistory[ply] = key;
+  s.keys[ply] = key;
 
   // 2. Repetition: the third occurrence with the same side to move is a draw
   //    (the node's own slot, just written, is the first). No position from
   //    before the game's last irreversible move can come back.
   int occurrences = 1;
   for (int i = ply - 2; i >= s.repetitionFloor; i -= 2) {
-    if (KeyHistory[i] == key && ++occurrences == 3) return 0;
+    if (s.keys[i] == key && ++occurrences == 3) return 0;
   }
 
   // 3. Check extension: a side in check is searched one ply deeper.
-  const int inCheck = InCheck(pos, side);
+  const bool inCheck = InCheck(pos, side);
   if (inCheck && depth < INT_MAX) ++depth;
 
   // 4. Horizon: the capture search takes over.
@@ -137,7 +137,7 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
   // 6. Table: a deeper result may raise alpha or cut; any result gives its move.
   const bool nullWindow = beta - alpha <= 1;
   Move hashMove = NO_MOVE;
-  if (const TTEntry* entry = TTProbe(key); entry != nullptr && (entry->bound == TT_EXACT || entry->bound == TT_LOWER)) {
+  if (const auto entry = TTProbe(key); entry && (entry->bound == TT_EXACT || entry->bound == TT_LOWER)) {
     if (entry->depth > TTDepth(depth)) {
       if (entry->score >= alpha) alpha = entry->score;
       if (alpha >= beta) return entry->score;
@@ -153,11 +153,11 @@ int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int dep
     const int reduction = depth <= 6 ? 3 : 4;
     pos[HASH_KEY] ^= TurnKey();
     const int score = ChildScore(s, pos, mailbox, !side, std::max(1, depth - reduction - 1), ply + 1, NO_MOVE,
-                                 -beta, -beta + 1, countNodes, 1);
+                                 -beta, -beta + 1, countNodes, true);
     pos[HASH_KEY] ^= TurnKey();
     if (score >= beta && score < MateThreshold) {
       const int v = Score16(AlphaBeta(s, pos, mailbox, side, std::max(1, depth - 6), ply, lastMove, alpha, beta,
-                                      countNodes, 0));
+                                      countNodes, false));
       if (v >= beta && v < MateThreshold) return v;
     }
   }
@@ -206,7 +206,7 @@ Move IidSearch(SearchState& s, Position& pos, Mailbox& mailbox, int side, int de
   for (int i = 0; i < count; ++i) {
     const Move move = list[i];
     const EvalSums sums = SearchMake(s, pos, mailbox, move, side, lastMove);
-    int score = ChildScore(s, pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, 0, 1);
+    int score = ChildScore(s, pos, mailbox, !side, depth - 1, ply + 1, move, -beta, -alpha, false, true);
     SearchUnmake(s, pos, mailbox, move, side, key, sums);
     if (score < -MateThreshold) score += 1;
     if (score >= beta) return move;

@@ -10,7 +10,6 @@
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "search/search.h"
-#include "search/timer.h"
 
 // The process clock reading of a stop that never comes.
 constexpr int64_t NEVER_MS = INT64_MAX;
@@ -42,7 +41,7 @@ struct SearchState {
   bool ponderHit;        // the reply this search pondered on came, and it became the engine's own
   bool hearDue;          // a capture-search node was due to hear the input and left it to the next node
                          // of the alpha-beta search (PollStopInCaptures)
-  int repetitionFloor;   // the lowest KeyHistory slot a node of this search can repeat
+  int repetitionFloor;   // the lowest slot of `keys` a node of this search can repeat
   // The front end's calls: its hearing of the input while the search runs (none while null).
   SearchListener listener;
   // Where the root stands: the iteration, the root move being searched.
@@ -51,6 +50,10 @@ struct SearchState {
   // every move of the search, so that the capture search need not sum the
   // pieces at each node.
   EvalSums sums;
+  // The key stack (KEY_HISTORY_SIZE): the game's keys from the repetition
+  // floor to the root, copied from the request, then the root's and each
+  // node's own at its ply, for the repetition test of the nodes below.
+  std::array<HashKey, KEY_HISTORY_SIZE> keys;
 };
 
 // Thrown out of the search when the running iteration is abandoned; caught by the root.
@@ -78,8 +81,9 @@ void CheckStop(SearchState& s);
 void CheckStopUnheard(SearchState& s);
 
 // The record of a search of pos under `request`: the clocks read, the limits
-// taken from the request, the sums of pos from scratch, and the first node
-// set to poll the stop at once.
+// taken from the request, the sums of pos from scratch, the first node set
+// to poll the stop at once, and in its key stack the game's keys from the
+// repetition floor up to the root.
 SearchState BeginSearch(const Position& pos, const SearchRequest& request);
 
 // The half-moves without a capture or pawn move at which the game is drawn
@@ -95,17 +99,17 @@ int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move fir
 // Score of the node from the side to move's view, fail-soft on the high side
 // and fail-hard on the low side. Leaves pos and mailbox as it found them.
 int AlphaBeta(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
-              int alpha, int beta, int countNodes, int allowNull);
+              int alpha, int beta, bool countNodes, bool allowNull);
 // The move to search first at a node that has none, from a reduced search.
 Move IidSearch(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg lastMove,
                int alpha, int beta);
 // The capture search's score of the node, from the side to move's view.
 int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
-            int countNodes);
+            bool countNodes);
 // The same for a node whose caller has already asked whether the side to
 // move is in check: inCheck is InCheck (pos, side).
 int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
-                   int countNodes, int inCheck);
+                   bool countNodes, bool inCheck);
 
 // Plays a move of the search: board, key and sums; returns the sums before it.
 [[gnu::always_inline]] inline EvalSums SearchMake(SearchState& s, Position& pos, Mailbox& mailbox, MoveArg move,

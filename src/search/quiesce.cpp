@@ -10,7 +10,7 @@ namespace {
 
 // Evaluate's score in 16 bits, turned to the side to move (-30000 when the
 // mate test finds no legal move).
-inline int StaticScore(const SearchState& s, Position& pos, Mailbox& mailbox, int side, int mateTest) {
+inline int StaticScore(const SearchState& s, Position& pos, Mailbox& mailbox, int side, bool mateTest) {
   const int e = Score16(EvaluateWithSums(pos, mailbox, side, mateTest, s.sums));
   return side == BLACK ? Score16(-e) : e;
 }
@@ -36,14 +36,14 @@ inline int StaticScore(const SearchState& s, Position& pos, Mailbox& mailbox, in
 
 // The capture search of a node, asking first whether its side is in check.
 int Quiesce(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
-            int countNodes) {
+            bool countNodes) {
   return QuiesceChecked(s, pos, mailbox, side, lastMove, alpha, beta, countNodes, InCheck(pos, side));
 }
 
 // Negamax over legal captures; fail-hard on the stand pat and on the low
 // side, fail-soft on a capture's cut-off. Scores are 16-bit, side to move's view.
 int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, MoveArg lastMove, int alpha, int beta,
-                   int countNodes, int inCheck) {
+                   bool countNodes, bool inCheck) {
   alpha = Score16(alpha);
   beta = Score16(beta);
 
@@ -57,10 +57,10 @@ int QuiesceChecked(SearchState& s, Position& pos, Mailbox& mailbox, int side, Mo
   //    mate test of the evaluation runs only when there are none.
   MovePicker picker;
   if (inCheck) {
-    if (StartCaptures(picker, pos, mailbox, side, lastMove) == 0) return StaticScore(s, pos, mailbox, side, 1);
+    if (StartCaptures(picker, pos, mailbox, side, lastMove) == 0) return StaticScore(s, pos, mailbox, side, true);
   } else {
     // 3. Static score in 16 bits, turned to the side to move.
-    const int e = StaticScore(s, pos, mailbox, side, 0);
+    const int e = StaticScore(s, pos, mailbox, side, false);
 
     // 4. Stand pat: the side to move may decline every capture.
     if (e >= beta) return beta;

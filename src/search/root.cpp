@@ -10,6 +10,7 @@
 #include "search/move_order.h"
 #include "search/move_picker.h"
 #include "search/nodes.h"
+#include "search/timer.h"
 #include "search/tt.h"
 
 namespace {
@@ -31,12 +32,12 @@ int FilterRootMoves(MoveList& list, int count, const Move* named, int namedCount
 
 // The times the position of key has stood in the game since the request's
 // repetition floor, the root excluded (none while the game's ply lies
-// outside the key history).
+// outside the key stack, or the request has no keys).
 int GameOccurrences(const SearchRequest& request, HashKey key) {
   const int gamePly = request.gamePly;
-  if (gamePly < 0 || gamePly >= KEY_HISTORY_SIZE) return 0;
+  if (gamePly < 0 || gamePly >= KEY_HISTORY_SIZE || request.gameKeys == nullptr) return 0;
   const int floor = std::clamp(request.repetitionFloor, 0, gamePly);
-  return int(std::count(KeyHistory.begin() + floor, KeyHistory.begin() + gamePly, key));
+  return int(std::count(request.gameKeys + floor, request.gameKeys + gamePly, key));
 }
 
 }  // namespace
@@ -65,8 +66,8 @@ int TableLine(Position& pos, Mailbox& mailbox, int side, Move lastMove, Move fir
     const HashKey key = pos[HASH_KEY];
     const int inLine = int(std::count(keys.begin(), keys.begin() + length, key));
     if (inLine > 0 || inLine + GameOccurrences(request, key) >= 2 || halfMoves >= FIFTY_MOVE_HALF_MOVES) break;
-    const TTEntry* entry = TTProbe(key);
-    if (entry == nullptr || entry->move == NO_MOVE) break;
+    const auto entry = TTProbe(key);
+    if (!entry || entry->move == NO_MOVE) break;
     next = entry->move;
   }
   for (int i = length - 1; i >= 0; --i) {
@@ -87,6 +88,15 @@ void Show(const SearchState& s, const SearchRequest& request, ThinkingKind kind,
   listener.show(listener.context, {kind, depth, score, ShownSearchMs(s, request), NodeCount, length, line, number});
 }
 
+// The book's answer, its move as the line when it has one.
+void ShowBook(const SearchState& s, const SearchRequest& request, const BookProbe& probe) {
+  const SearchListener& listener = request.listener;
+  if (listener.show == nullptr) return;
+  const int length = probe.answer == BookAnswer::MOVE ? 1 : 0;
+  listener.show(listener.context,
+                {ThinkingKind::BOOK, 0, 0, ShownSearchMs(s, request), NodeCount, length, &probe.move, 1, &probe});
+}
+
 // An iteration's line `number`: its best move and the table's line behind it.
 void ShowIteration(const SearchState& s, const SearchRequest& request, Position& pos, Mailbox& mailbox, int side,
                    Move lastMove, int depth, int score, Move best, int number) {
@@ -99,7 +109,7 @@ void ShowIteration(const SearchState& s, const SearchRequest& request, Position&
 // The child's score, seen from the root.
 inline int RootChildScore(SearchState& s, Position& pos, Mailbox& mailbox, int side, int depth, int ply, MoveArg move,
                           int alpha, int beta) {
-  return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, 1, 1));
+  return ParentScore(AlphaBeta(s, pos, mailbox, side, depth, ply, move, alpha, beta, true, true));
 }
 
 // The fail-high line the running iteration showed last: the move a stop
@@ -182,7 +192,9 @@ Move SearchLine(SearchState& s, const SearchRequest& request, const RootLine& ro
 }  // namespace
 
 // The one place where a search's record is set: the start on the process
-// clock, then the limits (whose deadline counts from after it), the sums.
+// clock, then the limits (whose deadline counts from after it), the sums,
+// and the game's keys that the repetition test can meet (from the floor to
+// the root, as far as the key stack reaches).
 SearchState BeginSearch(const Position& pos, const SearchRequest& request) {
   SearchState s{};
   s.startMs = ProcessClockMs();
@@ -195,6 +207,10 @@ SearchState BeginSearch(const Position& pos, const SearchRequest& request) {
   s.repetitionFloor = std::clamp(request.repetitionFloor, 0, std::max(request.gamePly, 0));
   s.listener = request.listener;
   s.sums = EvalSumsOf(pos);
+  if (request.gameKeys != nullptr) {
+    const int end = std::min(request.gamePly, KEY_HISTORY_SIZE);
+    for (int ply = s.repetitionFloor; ply < end; ++ply) s.keys[size_t(ply)] = request.gameKeys[ply];
+  }
   return s;
 }
 
@@ -226,12 +242,12 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   NodeCount = 0;
   SearchState s = BeginSearch(pos, request);
 
-  // 2. The root's key joins the game's history (the front end keeps the
-  //    game's ply inside it; a slot outside is never written).
+  // 2. The root's key joins the game's on the key stack (the front end
+  //    keeps the game's ply inside it; a slot outside is never written).
   const HashKey key = pos[HASH_KEY];
   const int gamePly = request.gamePly;
   const bool plyInHistory = gamePly >= 0 && gamePly < KEY_HISTORY_SIZE;
-  if (plyInHistory) KeyHistory[gamePly] = key;
+  if (plyInHistory) s.keys[size_t(gamePly)] = key;
   const int childPly = plyInHistory ? gamePly + 1 : KEY_HISTORY_SIZE;
 
   // 3. No legal move: nothing to say, nothing to return.
@@ -244,9 +260,12 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   s.progress.moveCount = count;
   if (count == 0) return Ended(s, NO_MOVE, 0, 0);
 
-  // 4. Early in the game the book answers, when its move is legal here.
+  // 4. Early in the game the book answers, when its move is legal here; the
+  //    front end hears what the book said, whether its move is played or not.
   if (request.useBook && gamePly <= BOOK_PLY_LIMIT) {
-    const Move candidate = ProbeBook(pos, mailbox, side, lastMove);
+    const BookProbe probe = ProbeBook(pos, mailbox, side, lastMove);
+    ShowBook(s, request, probe);
+    const Move candidate = probe.answer == BookAnswer::MOVE ? probe.move : NO_MOVE;
     if (candidate != NO_MOVE) {
       for (int i = 0; i < count; ++i) {
         if (SameMove(candidate, rootList[i])) {
@@ -261,8 +280,8 @@ SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove
   // 5. First move: the table's, when it is legal and one of the root moves
   //    (its entry of the list, which carries the score the order reads).
   Move bestMove = rootList[0];
-  if (const TTEntry* entry = TTProbe(key);
-      entry != nullptr && (entry->bound == TT_EXACT || entry->bound == TT_LOWER) && entry->move != NO_MOVE) {
+  if (const auto entry = TTProbe(key);
+      entry && (entry->bound == TT_EXACT || entry->bound == TT_LOWER) && entry->move != NO_MOVE) {
     const Move tableMove = LegalTableMove(pos, mailbox, side, lastMove, entry->move);
     for (int i = 0; i < count && tableMove != NO_MOVE; ++i) {
       if (SameMove(tableMove, rootList[i])) {

@@ -8,12 +8,19 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "book/book.h"
 
 // Score bounds, in centipawns from the side to move's point of view: the
 // window's bound, and the limit beyond which a score means mate (MateScore,
 // the checkmated side's score, comes with the evaluation).
 constexpr int InfScore = 32000;
 constexpr int MateThreshold = 29000;
+
+// The slots of a search's key stack: slot i holds the key of the position
+// after i half-moves of the game, the game's below the root's ply and the
+// search's own line above it. A line that would run past it is scored by
+// the capture search; the front end keeps the game's ply far below it.
+constexpr int KEY_HISTORY_SIZE = 1088;
 
 // What may end a search before its depth limit: one choice per search.
 enum class SearchEnd : uint8_t {
@@ -46,6 +53,7 @@ enum class ThinkingKind : uint8_t {
   START,      // the search is about to iterate (printed even when no iteration runs)
   ITERATION,  // an iteration finished: its best move and the table's line behind it
   FAIL_HIGH,  // a move beat the running iteration's best score `score` in its null window
+  BOOK,       // the book was asked (before START): `book` says what it answered, its move in `line` with MOVE
 };
 // The longest line of moves a thinking line shows.
 constexpr int MAX_LINE = 32;
@@ -58,6 +66,7 @@ struct ThinkingLine {
   int length;                 // moves in `line`: the best (or failing-high) move first
   const Move* line;
   int number = 1;             // which of the iteration's lines (SearchRequest::lines): 1 the best
+  const BookProbe* book = nullptr;  // with BOOK
 };
 
 // What the front end heard while the search ran.
@@ -78,7 +87,8 @@ struct Heard {
 // (`context`) that the front end keeps its listening state in.
 struct SearchListener {
   void* context = nullptr;
-  // Called with each thinking line; none printed while null.
+  // Called with each thinking line, and with the book's answer; nothing is
+  // printed while null.
   void (*show)(void* context, const ThinkingLine& line) = nullptr;
   // Called at most once a millisecond while the search runs; input is never
   // looked at while null.
@@ -92,8 +102,12 @@ struct SearchRequest {
   MoveTime time;              // with SearchEnd::CLOCK
   int sureDepth = 0;          // iterations up to this depth start and finish whatever the clock's limits say
   uint32_t nodeLimit = 0;     // the running iteration is abandoned at this NodeCount; 0 for none
-  int gamePly = 0;            // the root's slot in KeyHistory: the game's ply
-  int repetitionFloor = 0;    // the lowest KeyHistory slot a position of the search can repeat
+  int gamePly = 0;            // the root's ply in the game: its slot of the key stack
+  // The keys of the game's positions before the root, by ply: gameKeys[i]
+  // after i half-moves, for i below gamePly (those from repetitionFloor up
+  // are read, and only below KEY_HISTORY_SIZE); null for a game without them.
+  const HashKey* gameKeys = nullptr;
+  int repetitionFloor = 0;    // the first ply of the game a position of the search can repeat
   int halfMoves = 0;          // the root's half-moves since a capture or pawn move (the fifty-move count)
   bool useBook = false;       // early in the game (gamePly up to the book's limit) the book may answer
   const Move* onlyMoves = nullptr;  // UCI's "searchmoves": the root moves to choose from,
@@ -124,5 +138,5 @@ struct SearchResult {
 
 // Chooses the move for `side` in pos: the book's when it is legal, else the
 // best found by iterative deepening under the request's limits. pos comes back
-// as it was. Writes NodeCount, KeyHistory above request.gamePly and the table.
+// as it was, and the game's keys are only read. Writes NodeCount and the table.
 SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove, const SearchRequest& request);

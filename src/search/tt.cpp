@@ -88,7 +88,6 @@ bool InstallLargest(int k) {
 
 TTSlot* TTSlots = FallbackTable;
 int TTShift = 62;  // 64 - k; the fallback table has k = 2
-TTEntry TTFound;
 
 // The depth as the entry holds it: clamped into the signed 8-bit field, so a
 // search deeper than 127 plies is stored (and compared) as 127.

@@ -2,6 +2,8 @@
 // exact scores only.
 #pragma once
 
+#include <optional>
+
 #include "board/types.h"
 
 enum TTBound : int8_t { TT_EMPTY = -1, TT_EXACT = 0, TT_LOWER = 1 };
@@ -70,8 +72,6 @@ constexpr int TT_SCORE_SHIFT = MOVE_SCORE_SHIFT, TT_BOUND_SHIFT = 50, TT_DEPTH_S
 // the allocation functions above.
 extern TTSlot* TTSlots;
 extern int TTShift;
-// What TTProbe hands out: the slot it found, unpacked.
-extern TTEntry TTFound;
 
 // Index of slot i (0, 1 or 2) of a key: the key's top k bits XOR i, so all
 // three lie in the cache line of slot 0.
@@ -81,19 +81,18 @@ inline uint64_t TTSlotIndex(KeyArg key, int i) { return (key >> TTShift) ^ uint6
 // node that key belongs to finds it there.
 inline void TTPrefetch(KeyArg key) { __builtin_prefetch(&TTSlots[TTSlotIndex(key, 0)]); }
 
-// The first of the key's three slots holding the key, or nullptr; slots 0, 1,
-// 2 are looked at in that order. The entry is a copy, valid until the next
-// probe; an empty slot reads as bound -1.
-[[gnu::always_inline]] inline const TTEntry* TTProbe(KeyArg keyArg) {
+// The first of the key's three slots holding the key, unpacked, or nothing;
+// slots 0, 1, 2 are looked at in that order. The entry is the caller's own
+// copy, so no probe disturbs another's; an empty slot reads as bound -1.
+[[gnu::always_inline]] inline std::optional<TTEntry> TTProbe(KeyArg keyArg) {
   const HashKey key = keyArg;  // a local copy: see MoveArg
   for (int i = 0; i < 3; ++i) {
     const TTSlot& slot = TTSlots[TTSlotIndex(key, i)];
     if (slot.key == key) {
       const uint64_t d = slot.data;
-      TTFound = TTEntry{key, d & TT_MOVE_PART, int16_t(uint16_t(d >> TT_SCORE_SHIFT)),
-                        int8_t(int((d >> TT_BOUND_SHIFT) & 3) - 1), int8_t(uint8_t(d >> TT_DEPTH_SHIFT))};
-      return &TTFound;
+      return TTEntry{key, d & TT_MOVE_PART, int16_t(uint16_t(d >> TT_SCORE_SHIFT)),
+                     int8_t(int((d >> TT_BOUND_SHIFT) & 3) - 1), int8_t(uint8_t(d >> TT_DEPTH_SHIFT))};
     }
   }
-  return nullptr;
+  return std::nullopt;
 }

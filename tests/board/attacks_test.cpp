@@ -84,16 +84,16 @@ TEST(Attacks, BitScanAndPopCountMatchABitByBitCount) {
 
 TEST(Attacks, AttackerCountsThroughTheFirstBlockerOnly) {
   SetUpFen("4k3/8/8/8/8/8/8/R1N1K3 w - - 0 1");  // white rook a1 behind the knight on c1
-  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, B1), 1);
-  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 2), 1);   // c1 itself: the blocker is attacked
-  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 3), 1);   // d1 by the king
+  EXPECT_TRUE(IsSquareAttacked(Board.pos, WHITE, B1));
+  EXPECT_TRUE(IsSquareAttacked(Board.pos, WHITE, 2));   // c1 itself: the blocker is attacked
+  EXPECT_TRUE(IsSquareAttacked(Board.pos, WHITE, 3));   // d1 by the king
   SetUpFen("4k3/8/8/8/8/8/8/R1n1K3 w - - 0 1");  // a black blocker stops the ray as well
-  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 3), 1);   // still the king
+  EXPECT_TRUE(IsSquareAttacked(Board.pos, WHITE, 3));   // still the king
   SetUpFen("4k3/8/8/8/8/8/8/R1n4K w - - 0 1");
-  EXPECT_EQ(IsSquareAttacked(Board.pos, WHITE, 3), 0);
-  EXPECT_EQ(InCheck(Board.pos, WHITE), 0);
+  EXPECT_FALSE(IsSquareAttacked(Board.pos, WHITE, 3));
+  EXPECT_FALSE(InCheck(Board.pos, WHITE));
   SetUpFen("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
-  EXPECT_EQ(InCheck(Board.pos, WHITE), 1);
+  EXPECT_TRUE(InCheck(Board.pos, WHITE));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The perft counter counts every visited position from depth 0 to MaxDepth.
+// The perft counter counts every visited position from depth 0 to its depth limit.
 #include "board/perft.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,8 @@ namespace {
 
 uint32_t CountTo(int maxDepth, const char* fen) {
   SetUpFen(fen);
-  const int saved = MaxDepth;
-  MaxDepth = maxDepth;
   NodeCount = 0;
-  Perft(Board.pos, Board.mailbox, Board.side, 0, NO_MOVE);
-  MaxDepth = saved;
+  Perft(Board.pos, Board.mailbox, Board.side, 0, maxDepth, NO_MOVE);
   return NodeCount;
 }
 

@@ -24,6 +24,9 @@
 #include "common/book_fixture.h"
 #include "frontend/move_text.h"
 #include "frontend/position_text.h"
+#include "frontend/report.h"
+#include "frontend/xboard_thinking.h"
+#include "search/search.h"
 
 namespace {
 
@@ -42,18 +45,31 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// What a probe answered, the move it offers the root (NO_MOVE without one),
+// and what the xboard front end prints for it.
 struct ProbeResult {
+  BookProbe probe;
   Move move;
   std::string output;
 };
+
+// The book's line as the root hands it to the front end, printed by the
+// xboard front end. The probe itself must print nothing.
+ProbeResult Probed(FenPosition& b, Move lastMove) {
+  testing::internal::CaptureStdout();
+  const BookProbe probe = ProbeBook(b.pos, b.mailbox, b.side, lastMove);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the probe printed";
+  const bool hasMove = probe.answer == BookAnswer::MOVE;
+  testing::internal::CaptureStdout();
+  ShowThinking(nullptr, {ThinkingKind::BOOK, 0, 0, 0, 0, hasMove ? 1 : 0, &probe.move, 1, &probe});
+  return {probe, hasMove ? probe.move : NO_MOVE, testing::internal::GetCapturedStdout()};
+}
 
 // Probes board with BookFile opened on path (null when path is empty).
 ProbeResult ProbeWith(const std::string& path, FenPosition& b, Move lastMove = NO_MOVE) {
   FILE* saved = BookFile;
   BookFile = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-  testing::internal::CaptureStdout();
-  const Move move = ProbeBook(b.pos, b.mailbox, b.side, lastMove);
-  ProbeResult result{move, testing::internal::GetCapturedStdout()};
+  const ProbeResult result = Probed(b, lastMove);
   if (BookFile) fclose(BookFile);
   BookFile = saved;
   return result;
@@ -66,9 +82,7 @@ ProbeResult ProbeInDirectory(const std::string& directory, FenPosition& b) {
   FILE* saved = BookFile;
   std::filesystem::current_path(directory);
   OpenBook();
-  testing::internal::CaptureStdout();
-  const Move move = ProbeBook(b.pos, b.mailbox, b.side, NO_MOVE);
-  ProbeResult result{move, testing::internal::GetCapturedStdout()};
+  const ProbeResult result = Probed(b, NO_MOVE);
   CloseBook();
   BookFile = saved;
   std::filesystem::current_path(cwd);
@@ -148,12 +162,16 @@ TEST(Book, ProbesSmallBooksAndBadFiles) {
     WriteFile(path, bytes);
     const ProbeResult r = ProbeWith(path, b);
     if (c.expected == nullptr) {
+      EXPECT_EQ(r.probe.answer, BookAnswer::NO_KEY) << c.name;
+      EXPECT_EQ(r.probe.key, key) << c.name;
       EXPECT_EQ(r.output, NoKeyLine(key)) << c.name;
       EXPECT_EQ(r.move, NO_MOVE) << c.name;
     } else if (*c.expected == 0) {
+      EXPECT_EQ(r.probe.answer, BookAnswer::NO_WEIGHT) << c.name;
       EXPECT_EQ(r.output, "") << c.name;
       EXPECT_EQ(r.move, NO_MOVE) << c.name;
     } else {
+      EXPECT_EQ(r.probe.answer, BookAnswer::MOVE) << c.name;
       EXPECT_EQ(r.output, std::string("# Bookmove:move ") + c.expected + "\n") << c.name;
       EXPECT_EQ(r.move, MoveNamed(b, c.expected) & MOVE_ID_MASK) << c.name;
     }
@@ -168,6 +186,8 @@ TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   EXPECT_EQ(key, 0x463b96181691fc9cULL);
 
   ProbeResult r = ProbeWith("", b);
+  EXPECT_EQ(r.probe.answer, BookAnswer::NO_FILE);
+  EXPECT_STREQ(r.probe.path, BookPath.c_str());
   EXPECT_EQ(r.output, "# no book.bin found\n");
   EXPECT_EQ(r.move, NO_MOVE);
 
@@ -175,7 +195,18 @@ TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   FenPosition e4 = BoardFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
   WriteFile(dir.path + "/other.bin", EntryBytes({key, Pg("e2e4"), 1, 0}));
   r = ProbeWith(dir.path + "/other.bin", e4);
+  EXPECT_EQ(r.probe.answer, BookAnswer::NO_KEY);
+  EXPECT_EQ(r.probe.key, 0x823c9b50fd114196ULL);
   EXPECT_EQ(r.output, "# No Scuh Book-KEY: 9384546495678726550\n");  // 0x823c9b50fd114196
+  // The same reasons in UCI's comment form.
+  const BookProbe noFile = ProbeWith("", b).probe;
+  Speaking = SPEAK_UCI;
+  testing::internal::CaptureStdout();
+  PrintBookMiss(r.probe);
+  PrintBookMiss(noFile);
+  Speaking = SPEAK_XBOARD;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "info string No Scuh Book-KEY: 9384546495678726550\ninfo string no book.bin found\n");
 
   const std::string sub = dir.path + "/book.bin";
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,24 +25,40 @@ struct RootRun {
   std::vector<std::string> lines;
 };
 
-// A search to `depth` by its depth alone at the game's ply and repetition
-// floor as they stand, as the node tests begin one.
+// The game the searches of these tests stand in, handed to each request as
+// the front end hands its game: the keys by ply, the root's ply, the
+// repetition floor.
+struct TestGame {
+  std::array<HashKey, KEY_HISTORY_SIZE> keys{};
+  int ply = 40;
+  int floor = 0;
+};
+inline TestGame Game;
+
+// The game's part of a request: its ply, keys and repetition floor as they stand.
+inline void WithGame(SearchRequest& request) {
+  request.gamePly = Game.ply;
+  request.gameKeys = Game.keys.data();
+  request.repetitionFloor = Game.floor;
+}
+
+// A search to `depth` by its depth alone in the game as it stands, as the
+// node tests begin one.
 inline SearchRequest DepthRequest(int depth) {
   SearchRequest request;
   request.maxDepth = depth;
-  request.gamePly = GamePly;
-  request.repetitionFloor = RepetitionFloor;
+  WithGame(request);
   return request;
 }
 
 // The node functions on Board as it stands, each under a record of its own
 // begun for Board's position (its sums, no clock), as a search begins one.
-inline int AlphaBetaOnBoard(int side, int depth, int ply, MoveArg lastMove, int alpha, int beta, int countNodes,
-                            int allowNull) {
+inline int AlphaBetaOnBoard(int side, int depth, int ply, MoveArg lastMove, int alpha, int beta, bool countNodes,
+                            bool allowNull) {
   SearchState s = BeginSearch(Board.pos, DepthRequest(depth));
   return AlphaBeta(s, Board.pos, Board.mailbox, side, depth, ply, lastMove, alpha, beta, countNodes, allowNull);
 }
-inline int QuiesceOnBoard(int side, MoveArg lastMove, int alpha, int beta, int countNodes) {
+inline int QuiesceOnBoard(int side, MoveArg lastMove, int alpha, int beta, bool countNodes) {
   SearchState s = BeginSearch(Board.pos, DepthRequest(0));
   return Quiesce(s, Board.pos, Board.mailbox, side, lastMove, alpha, beta, countNodes);
 }
@@ -57,12 +74,10 @@ class SearchTest : public ::testing::Test {
     EnsureBoardTables();
   }
 
-  // GamePly 40 keeps the book out of the searches unless a test wants it.
+  // A game at ply 40 keeps the book out of the searches unless a test wants it.
   void SetUp() override {
     ASSERT_TRUE(TTResize(64));
-    KeyHistory.fill(0);
-    GamePly = 40;
-    RepetitionFloor = 0;
+    Game = TestGame{};
     NodeCount = 0;
     Request = SearchRequest{};
     Request.end = SearchEnd::CLOCK;
@@ -78,11 +93,10 @@ class SearchTest : public ::testing::Test {
   // never runs out, the book asked, the thinking printed in xboard's form.
   SearchRequest Request;
 
-  // A root search of Board to maxDepth at GamePly, output captured.
+  // A root search of Board to maxDepth in the game as it stands, output captured.
   RootRun Root(int maxDepth) {
     Request.maxDepth = maxDepth;
-    Request.gamePly = GamePly;
-    Request.repetitionFloor = RepetitionFloor;
+    WithGame(Request);
     testing::internal::CaptureStdout();
     RootRun run;
     run.result = RootSearch(Board.pos, Board.mailbox, Board.side, Board.lastMove, Request);

@@ -41,7 +41,7 @@ const EvalCase STATIC_CASES[] = {
 TEST(Evaluate, StaticScoresOfHandCheckedPositions) {
   for (const EvalCase& c : STATIC_CASES) {
     FenPosition b = BoardFromFen(c.fen);
-    EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, 0), c.score) << c.fen;
+    EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, false), c.score) << c.fen;
   }
 }
 
@@ -95,10 +95,10 @@ TEST(Evaluate, MateTestScoresSideWithoutLegalMoveAndLeavesTheBoard) {
     FenPosition b = BoardFromFen(c.fen);
     const Position before = b.pos;
     const Mailbox beforeBox = b.mailbox;
-    EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, 1), c.withTest) << c.fen;
+    EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, true), c.withTest) << c.fen;
     EXPECT_EQ(b.pos, before) << c.fen;
     EXPECT_EQ(b.mailbox, beforeBox) << c.fen;
-    EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, 0), c.withoutTest) << c.fen;
+    EXPECT_EQ(Evaluate(b.pos, b.mailbox, b.side, false), c.withoutTest) << c.fen;
   }
 }
 

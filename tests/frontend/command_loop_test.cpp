@@ -180,7 +180,7 @@ TEST(ModeFlags, XboardForceAndSetUp) {
   EXPECT_EQ(X.forceMode, 0);
   EXPECT_EQ(X.autoReply, 0);
   EXPECT_EQ(GamePly, 0);
-  EXPECT_EQ(KeyHistory[0], 0x463b96181691fc9cULL);
+  EXPECT_EQ(GameKeys[0], 0x463b96181691fc9cULL);
   EXPECT_EQ(LastMove, NO_MOVE);
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_EQ(Output("xboard"), "feature done=0\n");
@@ -197,7 +197,7 @@ TEST(KeyHistoryLimit, LongGamesStayInside) {
   for (int i = 0; i < 5000; ++i) {
     Output(cycle[i % 4]);
     ASSERT_LT(GamePly, KEY_HISTORY_SIZE) << "after move " << i;
-    ASSERT_EQ(KeyHistory[GamePly - 1], KeyHistory[GamePly - 1 - (GamePly > 4 ? 4 : 0)]) << "after move " << i;
+    ASSERT_EQ(GameKeys[GamePly - 1], GameKeys[GamePly - 1 - (GamePly > 4 ? 4 : 0)]) << "after move " << i;
   }
   EXPECT_EQ(SideToMove, WHITE);
   EXPECT_GT(GamePly, 32);
@@ -210,11 +210,11 @@ TEST(GameKey, EnPassantFileOfASetUpLeavesTheKeyWithTheNextMove) {
   InitBoardTables();
   Output("setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
   EXPECT_NE(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
-  EXPECT_EQ(KeyHistory[0], GamePosition[HASH_KEY]);
+  EXPECT_EQ(GameKeys[0], GamePosition[HASH_KEY]);
   Output("force");
   Output("usermove e8d8");
   EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, WHITE, LastMove));
-  EXPECT_EQ(KeyHistory[GamePly], GamePosition[HASH_KEY]);
+  EXPECT_EQ(GameKeys[GamePly], GamePosition[HASH_KEY]);
 }
 
 // A set-up's en-passant field makes the double step the last move when the
@@ -293,7 +293,7 @@ struct GameState {
   Mailbox mailbox;
   int side, ply;
   Move lastMove;
-  std::vector<HashKey> keys;  // the game's KeyHistory slots 0 to GamePly
+  std::vector<HashKey> keys;  // the game's GameKeys slots 0 to GamePly
   int repetitionFloor;
   int halfMoves;
   bool operator==(const GameState&) const = default;
@@ -301,7 +301,7 @@ struct GameState {
 
 GameState State() {
   return {GamePosition, GameMailbox, SideToMove, GamePly, LastMove,
-          std::vector<HashKey>(KeyHistory.begin(), KeyHistory.begin() + GamePly + 1), RepetitionFloor,
+          std::vector<HashKey>(GameKeys.begin(), GameKeys.begin() + GamePly + 1), RepetitionFloor,
           GameHalfMoves};
 }
 
@@ -323,7 +323,7 @@ TEST(TakeBacks, UndoAndRemoveRestoreEachEarlierState) {
       std::vector<GameState> states;  // by ply
       for (int ply = 0;; ++ply) {
         // The slot of the current position, as the front end writes it before a move.
-        KeyHistory[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
+        GameKeys[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
         states.push_back(State());
         if (ply == 60) break;
         MoveList list;

@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "board/report.h"
 #include "frontend/input.h"
 #include "frontend/options.h"
+#include "frontend/report.h"
 
 namespace {
 

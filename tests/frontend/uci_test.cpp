@@ -8,8 +8,8 @@
 #include <string>
 
 #include "board/attacks.h"
-#include "board/report.h"
 #include "frontend/input.h"
+#include "frontend/report.h"
 #include "search/timer.h"
 #include "search/tt.h"
 

@@ -20,16 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   BookFile = file;
-  // ProbeBook prints its comment lines; keep the fuzzer's output quiet.
-  FILE* saved = stdout;
-  stdout = fopen("/dev/null", "w");
   for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                           "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"}) {
     FenPosition read;
     if (ReadFen(fen, WHITE, read) == FEN_READ) ProbeBook(read.pos, read.mailbox, read.side, NO_MOVE);
   }
-  fclose(stdout);
-  stdout = saved;
   BookFile = nullptr;
   fclose(file);
   return 0;

@@ -96,13 +96,13 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/report.h"
 #include "board/types.h"
 #include "book/book.h"
 #include "frontend/command_loop.h"
 #include "frontend/game.h"
 #include "frontend/xboard_session.h"
 #include "frontend/input.h"
+#include "frontend/report.h"
 #include "frontend/scan.h"
 #include "frontend/session.h"
 #include "frontend/uci.h"
@@ -190,11 +190,11 @@ void ClearTable() { std::memset(static_cast<void*>(TTSlots), 0, TTEntryCount() *
 // table; each search's own state lives on its stack.
 auto SessionRecords() {
   return std::tie(
-      // board/types.cpp, board/report.cpp, search/tt.cpp
-      KeyHistory, GamePly, RepetitionFloor, MaxDepth, NodeCount, Speaking, HashMemoryMB,
+      // board/types.cpp, frontend/report.cpp, frontend/session.cpp, search/tt.cpp
+      NodeCount, Speaking, MaxDepth, HashMemoryMB,
       // frontend/game.cpp
-      GamePosition, GameMailbox, SideToMove, LastMove, GameHalfMoves, GameMoves, PositionReady, PositionRefused,
-      GameChanges,
+      GamePosition, GameMailbox, SideToMove, LastMove, GameHalfMoves, GameMoves, GameKeys, GamePly, RepetitionFloor,
+      PositionReady, PositionRefused, GameChanges,
       // book/book.cpp (BookFile is closed and opened again)
       BookPath);
 }

@@ -50,7 +50,7 @@ TEST_F(EmergencyStopTest, SearchesThatEndOnTheirOwnAreTheSameWithAClock) {
     // Without a clock, then with the stop armed by a clock of 1000 s.
     for (int i = 0; i < 2; ++i) {
       ASSERT_TRUE(TTResize(64));
-      KeyHistory.fill(0);
+      Game.keys.fill(0);
       SetUpFen(c[0]);
       Request.time.emergencyMs = i == 0 ? -1 : EmergencyLimitFromClock(100000);
       runs[i] = Root(depth);
@@ -95,7 +95,7 @@ TEST_F(EmergencyStopTest, AnAbandonedIterationLeavesTheLastFinishedOne) {
   const int deepest = std::stoi(LastLine(stopped)[0]);
   ASSERT_LT(deepest, 96);
   ASSERT_TRUE(TTResize(64));
-  KeyHistory.fill(0);
+  Game.keys.fill(0);
   SetUpFen(KQK);
   Request.time.emergencyMs = -1;
   const RootRun full = Root(deepest);
@@ -155,7 +155,7 @@ TEST_F(EmergencyStopTest, EachStopIsPolledFromTheNodesAndNamed) {
     NodeCount = 0;
     bool abandoned = false;
     try {
-      AlphaBeta(s, Board.pos, Board.mailbox, Board.side, 5, 41, NO_MOVE, -InfScore, InfScore, 1, 1);
+      AlphaBeta(s, Board.pos, Board.mailbox, Board.side, 5, 41, NO_MOVE, -InfScore, InfScore, true, true);
     } catch (const SearchAbandoned&) {
       abandoned = true;
     }

@@ -84,7 +84,7 @@ TEST_F(RootSearchTest, MateInTwoScoresOnePointLess) {
 TEST_F(RootSearchTest, NoLegalMoveReturnsNoMoveSilently) {
   for (const char* fen : {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
     SetUpFen(fen);
-    GamePly = 0;  // the book would be asked at this ply if the root got that far
+    Game.ply = 0;  // the book would be asked at this ply if the root got that far
     NodeCount = 77;
     const RootRun run = Root(5);
     EXPECT_EQ(run.move, NO_MOVE) << fen;
@@ -103,7 +103,7 @@ TEST_F(RootSearchTest, FailHighLineShowsTheScoreToBeatBeforeTheReSearch) {
   ASSERT_NE(MoveText(list[0]), "a1a8");
   const HashKey key = Board.pos[HASH_KEY];
   MakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, NO_MOVE);
-  const int firstScore = -AlphaBetaOnBoard(!Board.side, 0, GamePly + 1, list[0], -32000, 32000, 0, 1);
+  const int firstScore = -AlphaBetaOnBoard(!Board.side, 0, Game.ply + 1, list[0], -32000, 32000, false, true);
   UnmakeMove(Board.pos, Board.mailbox, list[0], Board.side, WITH_KEY, key);
 
   const RootRun run = Root(1);
@@ -267,7 +267,7 @@ TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
   for (const Case c : {Case{0, Pg("e2e4"), true}, Case{32, Pg("e2e4"), true}, Case{0, Pg("e2e5"), false},
                        Case{33, Pg("e2e4"), false}}) {
     BookFile = TemporaryBook({{0x463b96181691fc9cULL, c.move, 1, 0}});  // the start position's key
-    GamePly = c.gamePly;
+    Game.ply = c.gamePly;
     const RootRun run = Root(2);
     std::fclose(BookFile);
     if (c.played) {
@@ -285,10 +285,19 @@ TEST_F(RootSearchTest, ALegalBookMoveIsReturnedWithoutSearch) {
   BookFile = saved;
 }
 
+TEST_F(RootSearchTest, TheGamesKeysAreReadAndNeverWritten) {
+  SetUpFen(KNIGHTS_OPENING_FEN);
+  for (size_t i = 0; i < Game.keys.size(); ++i) Game.keys[i] = 0x9e3779b97f4a7c15ULL * (i + 1);
+  const TestGame before = Game;
+  const RootRun run = Root(5);
+  EXPECT_EQ(run.result.depth, 5);
+  EXPECT_EQ(Game.keys, before.keys) << "the search wrote into the game's keys";
+}
+
 TEST_F(RootSearchTest, SearchesNearTheEndOfTheKeyHistoryStayInside) {
   SetUpFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   for (const int ply : {KEY_HISTORY_SIZE - 3, KEY_HISTORY_SIZE - 1, KEY_HISTORY_SIZE, KEY_HISTORY_SIZE + 100}) {
-    GamePly = ply;
+    Game.ply = ply;
     TTAllocate();
     const RootRun run = Root(6);
     EXPECT_TRUE(IsLegalMove(Board.pos, Board.mailbox, Board.side, NO_MOVE, run.move)) << ply;
@@ -303,7 +312,7 @@ constexpr std::array<const char*, 4> PERPETUAL_CYCLE = {"h5e8", "g8h7", "e8h5", 
 
 // Where the line of the perpetual ends, from the request's half-move count
 // and the game's positions before the root (each at its own slot below
-// GamePly 40, the repetition floor at `floor`).
+// game ply 40, the repetition floor at `floor`).
 struct LineEndCase {
   const char* why;
   int halfMoves;
@@ -337,8 +346,8 @@ TEST_F(RootSearchTest, TheTablesLineEndsWhereTheGameWould) {
       {"below the repetition floor nothing counts", 0, {{34, 2}, {38, 2}}, 35, 4},
   };
   for (const LineEndCase& c : cases) {
-    KeyHistory.fill(0);
-    for (const auto& [slot, at] : c.history) KeyHistory[slot] = keys[at];
+    Game.keys.fill(0);
+    for (const auto& [slot, at] : c.history) Game.keys[slot] = keys[at];
     SearchRequest request = DepthRequest(1);
     request.halfMoves = c.halfMoves;
     request.repetitionFloor = c.floor;

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <climits>
+#include <optional>
 
 #include "search/tt.h"
 
@@ -46,8 +47,8 @@ TEST_F(TTTest, UnusableSizesKeepTheOldTableAndSetting) {
     EXPECT_FALSE(TTResize(megabytes)) << megabytes;
     EXPECT_EQ(HashMemoryMB, 64);
     EXPECT_EQ(TTEntryCount(), 2097152u);
-    const TTEntry* e = TTProbe(key);
-    ASSERT_NE(e, nullptr) << megabytes;
+    std::optional<TTEntry> e = TTProbe(key);
+    ASSERT_TRUE(e) << megabytes;
     EXPECT_EQ(e->score, 55);
   }
 }
@@ -55,10 +56,10 @@ TEST_F(TTTest, UnusableSizesKeepTheOldTableAndSetting) {
 TEST_F(TTTest, FreshTableFindsNothingButTheEmptySlotOfKeyZero) {
   TTStore(KeyAt(5, 1), 0x99, 10, TT_LOWER, 3);
   TTAllocate();
-  EXPECT_EQ(TTProbe(KeyAt(5, 1)), nullptr);
-  EXPECT_EQ(TTProbe(0x463b96181691fc9cULL), nullptr);
-  const TTEntry* e = TTProbe(0);
-  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(TTProbe(KeyAt(5, 1)));
+  EXPECT_FALSE(TTProbe(0x463b96181691fc9cULL));
+  std::optional<TTEntry> e = TTProbe(0);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->key, 0u);
   EXPECT_EQ(e->bound, TT_EMPTY);
   EXPECT_EQ(e->depth, 0);
@@ -69,8 +70,8 @@ TEST_F(TTTest, ProbeReturnsEveryFieldAsStored) {
   const HashKey key = KeyAt(777, 3);
   const Move move = WithScore(0x3badcafeULL | 14ULL << 30, -123);  // rights 14, an ordering score
   TTStore(key, move, -29999, TT_LOWER, 9);
-  const TTEntry* e = TTProbe(key);
-  ASSERT_NE(e, nullptr);
+  std::optional<TTEntry> e = TTProbe(key);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->key, key);
   EXPECT_TRUE(SameMove(e->move, move));
   EXPECT_EQ(MoveRights(e->move), MoveRights(move));
@@ -80,11 +81,26 @@ TEST_F(TTTest, ProbeReturnsEveryFieldAsStored) {
   // A deeper result for the same key overwrites slot 0 completely.
   TTStore(key, 0x42, 7, TT_EXACT, 12);
   e = TTProbe(key);
-  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->move, 0x42u);
   EXPECT_EQ(e->score, 7);
   EXPECT_EQ(e->bound, TT_EXACT);
   EXPECT_EQ(e->depth, 12);
+}
+
+TEST_F(TTTest, AProbesEntryIsItsOwnWhateverIsProbedOrStoredAfter) {
+  const HashKey a = KeyAt(40, 1), b = KeyAt(41, 1);
+  TTStore(a, 0x11, 5, TT_EXACT, 3);
+  TTStore(b, 0x22, -6, TT_LOWER, 4);
+  const std::optional<TTEntry> first = TTProbe(a);
+  const std::optional<TTEntry> second = TTProbe(b);
+  TTStore(a, 0x33, 9, TT_LOWER, 8);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->move, 0x11u);
+  EXPECT_EQ(first->score, 5);
+  EXPECT_EQ(first->depth, 3);
+  EXPECT_EQ(second->move, 0x22u);
+  EXPECT_EQ(second->bound, TT_LOWER);
 }
 
 TEST_F(TTTest, SlotChoiceByDepth) {
@@ -92,19 +108,19 @@ TEST_F(TTTest, SlotChoiceByDepth) {
   TTStore(a, 1, 1, TT_EXACT, 5);  // slot 0
   TTStore(b, 2, 2, TT_EXACT, 3);  // slot 1
   TTStore(c, 3, 3, TT_EXACT, 2);  // slot 2
-  ASSERT_NE(TTProbe(a), nullptr);
-  ASSERT_NE(TTProbe(b), nullptr);
-  ASSERT_NE(TTProbe(c), nullptr);
+  ASSERT_TRUE(TTProbe(a));
+  ASSERT_TRUE(TTProbe(b));
+  ASSERT_TRUE(TTProbe(c));
   TTStore(d, 4, 4, TT_EXACT, 9);  // deeper than slot 0: replaces a
-  EXPECT_EQ(TTProbe(a), nullptr);
-  EXPECT_NE(TTProbe(b), nullptr);
-  EXPECT_NE(TTProbe(c), nullptr);
-  ASSERT_NE(TTProbe(d), nullptr);
+  EXPECT_FALSE(TTProbe(a));
+  EXPECT_TRUE(TTProbe(b));
+  EXPECT_TRUE(TTProbe(c));
+  ASSERT_TRUE(TTProbe(d));
   EXPECT_EQ(TTProbe(d)->depth, 9);
   TTStore(e, 5, 5, TT_EXACT, 1);  // refused by slots 0 and 1: replaces c in slot 2
-  EXPECT_EQ(TTProbe(c), nullptr);
-  EXPECT_NE(TTProbe(b), nullptr);
-  EXPECT_NE(TTProbe(e), nullptr);
+  EXPECT_FALSE(TTProbe(c));
+  EXPECT_TRUE(TTProbe(b));
+  EXPECT_TRUE(TTProbe(e));
 }
 
 TEST_F(TTTest, EqualDepthDoesNotReplaceSlotZero) {
@@ -113,18 +129,18 @@ TEST_F(TTTest, EqualDepthDoesNotReplaceSlotZero) {
   TTStore(b, 2, 2, TT_EXACT, 5);  // slot 1 (5 > 0)
   TTStore(c, 3, 3, TT_EXACT, 5);  // slot 2
   TTStore(d, 4, 4, TT_EXACT, 5);  // slot 2 again
-  EXPECT_NE(TTProbe(a), nullptr);
-  EXPECT_NE(TTProbe(b), nullptr);
-  EXPECT_EQ(TTProbe(c), nullptr);
-  EXPECT_NE(TTProbe(d), nullptr);
+  EXPECT_TRUE(TTProbe(a));
+  EXPECT_TRUE(TTProbe(b));
+  EXPECT_FALSE(TTProbe(c));
+  EXPECT_TRUE(TTProbe(d));
 }
 
 TEST_F(TTTest, SameKeyInTwoSlotsProbesTheLowerSlot) {
   const HashKey a = KeyAt(3000, 9);
   TTStore(a, 1, 100, TT_EXACT, 6);  // slot 0
   TTStore(a, 2, 200, TT_LOWER, 2);  // slot 1: the keys held are not looked at
-  const TTEntry* e = TTProbe(a);
-  ASSERT_NE(e, nullptr);
+  std::optional<TTEntry> e = TTProbe(a);
+  ASSERT_TRUE(e);
   EXPECT_EQ(e->score, 100);
   EXPECT_EQ(e->depth, 6);
 }
@@ -136,15 +152,15 @@ TEST_F(TTTest, SlotsAreTheBaseIndexXorZeroOneTwo) {
   TTStore(y, 2, 2, TT_EXACT, 3);  // index 4001
   TTStore(z, 3, 3, TT_EXACT, 3);  // index 4002
   TTStore(x, 4, 4, TT_EXACT, 4);  // refused by index 4000 (8), takes index 4001 (3 < 4)
-  EXPECT_EQ(TTProbe(y), nullptr);
-  ASSERT_NE(TTProbe(z), nullptr);
+  EXPECT_FALSE(TTProbe(y));
+  ASSERT_TRUE(TTProbe(z));
   TTStore(x, 5, 5, TT_EXACT, 2);  // refused by 4000 and 4001 (4): index 4002
-  EXPECT_EQ(TTProbe(z), nullptr);
+  EXPECT_FALSE(TTProbe(z));
   // Index 4003 is not one of x's slots.
   const HashKey w = KeyAt(4003, 1);
   TTStore(w, 6, 6, TT_EXACT, 1);
   TTStore(x, 7, 7, TT_EXACT, 1);
-  EXPECT_NE(TTProbe(w), nullptr);
+  EXPECT_TRUE(TTProbe(w));
 }
 
 TEST_F(TTTest, DepthsBeyondTheFieldAreClampedConsistently) {
@@ -154,11 +170,11 @@ TEST_F(TTTest, DepthsBeyondTheFieldAreClampedConsistently) {
   EXPECT_EQ(TTDepth(42), 42);
   const HashKey a = KeyAt(5000, 1), b = KeyAt(5000, 2);
   TTStore(a, 1, 1, TT_EXACT, 300);
-  ASSERT_NE(TTProbe(a), nullptr);
+  ASSERT_TRUE(TTProbe(a));
   EXPECT_EQ(TTProbe(a)->depth, 127);
   TTStore(b, 2, 2, TT_EXACT, 200);  // as deep as slot 0 once clamped: slot 1
-  EXPECT_NE(TTProbe(a), nullptr);
-  EXPECT_NE(TTProbe(b), nullptr);
+  EXPECT_TRUE(TTProbe(a));
+  EXPECT_TRUE(TTProbe(b));
 }
 
 }  // namespace
