@@ -13,7 +13,6 @@
 #include "frontend/move_text.h"
 #include "frontend/report.h"
 #include "frontend/scan.h"
-#include "search/move_picker.h"
 #include "search/strength.h"
 #include "search/timer.h"
 #include "search/tt.h"
@@ -202,11 +201,6 @@ SearchResult ThinkAtLevel(Session& session, SearchRequest request) {
   return result;
 }
 
-Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove) {
-  const auto entry = TTProbe(pos[HASH_KEY]);
-  if (!entry || entry->move == NO_MOVE) return NO_MOVE;
-  return LegalTableMove(pos, mailbox, side, lastMove, entry->move);
-}
 
 // The overhead comes off in milliseconds, the rest is counted in whole
 // centiseconds as the clock is; a clock it uses up counts as 0. Without an

@@ -68,8 +68,6 @@ void EnsurePosition(bool newGame);
 // searches a copy), so a protocol may answer lines meanwhile. A searched move
 // leaves its result in session.last.
 SearchResult Think(Session& session, SearchRequest request);
-// The move the table holds for a position, when it is legal there; else NO_MOVE.
-Move TableReply(Position& pos, Mailbox& mailbox, int side, Move lastMove);
 
 // A search at the strength the options set, for the protocols' searches of
 // the game: Think itself while the limit is off. With it on, the level's

@@ -11,7 +11,6 @@
 #include "frontend/scan.h"
 #include "frontend/xboard_commands.h"
 #include "frontend/xboard_thinking.h"
-#include "search/move_order.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "frontend/xboard_commands.h"
 #include "frontend/xboard_settings.h"
 #include "frontend/xboard_thinking.h"
-#include "search/move_order.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/types.h"
+#include "search/search.h"
 
 // The ordering score of a legal move of `side`, read as a signed 16-bit
 // number: a capture by its victim first, then by the cheaper piece after it;
@@ -14,8 +15,8 @@ int OrderScore(MoveArg move, int side);
 constexpr int EN_PASSANT_SCORE = 1500;
 
 // The generator's lists, best first by OrderScore; equal scores keep the
-// generator's order.
-int OrderedMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove);
+// generator's order (OrderedMoves, which the front end reads too, is
+// declared in search/search.h).
 int OrderedCaptures(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove);
 int OrderedQuiets(Position& pos, Mailbox& mailbox, MoveList& list, int side);
 

@@ -140,3 +140,11 @@ struct SearchResult {
 // best found by iterative deepening under the request's limits. pos comes back
 // as it was, and the game's keys are only read. Writes NodeCount and the table.
 SearchResult RootSearch(Position& pos, Mailbox& mailbox, int side, Move lastMove, const SearchRequest& request);
+
+// The legal moves of `side`, best first by the move ordering's scores (equal
+// scores in the generator's order), for a front end that lists or expects
+// moves (search/move_order.cpp).
+int OrderedMoves(Position& pos, Mailbox& mailbox, MoveList& list, int side, MoveArg lastMove);
+// The move the table holds for a position, when it is legal there; else
+// NO_MOVE (search/move_picker.cpp).
+Move TableReply(Position& pos, Mailbox& mailbox, int side, MoveArg lastMove);
