@@ -218,8 +218,9 @@ def run_match(display, top, first, second, games, control, limit, books=(), extr
                # Without it xboard never ends an engine game on the clock.
                "-autoCallFlag", "true",
                "-saveSettingsOnExit", "false", "-soundProgram", "",
-               # The engine cannot be interrupted: a search that was running when
-               # a game ended finishes within this pause, before the next game.
+               # The engine's own search runs to its limit whatever arrives: a
+               # search that was running when a game ended finishes within this
+               # pause, before the next game.
                "-matchPause", "1000",
                "-ponderNextMove", "false"] + list(extra)
     started = time.time()

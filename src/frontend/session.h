@@ -1,9 +1,10 @@
-// The steps of a session that both protocols take, each written once: set
-// the game up, think about it, expect the opponent's reply, set the clock,
-// resize the table, set the options both offer, read the next command line,
-// and listen to the input while a search runs. The protocols (command_loop
-// for xboard and the console, uci) only read their words and print their
-// lines.
+// What both protocols share: the records of the session (the options'
+// values, the clock, the last search) and the steps each writes once: set
+// the game up, think about it, set the clock, resize the table, read the
+// next command line, and hear the input while a search runs. The protocols
+// (the xboard_* units and command_loop for xboard and the console, uci)
+// read their words and print their lines; the options are read through
+// frontend/options.
 #pragma once
 
 #include <cstdint>
