@@ -17,6 +17,25 @@
 //   it, the layout is there), and a wait is Atomics.wait on it.
 
 var LibraryBrenvarInput = {
+  // Moves up to `size` bytes of `queue` (Uint8Arrays, oldest first, of which
+  // input.offset bytes of the first are read) to the engine's memory at `to`:
+  // the count moved, 0 at the end of input, -1 for nothing yet.
+  $BrenvarTakeChunks: function(input, queue, to, size) {
+    var n = 0;
+    while (n < size && queue.length > 0) {
+      var chunk = queue[0];
+      var take = Math.min(size - n, chunk.length - input.offset);
+      HEAPU8.set(chunk.subarray(input.offset, input.offset + take), to + n);
+      n += take;
+      input.offset += take;
+      if (input.offset == chunk.length) {
+        queue.shift();
+        input.offset = 0;
+      }
+    }
+    if (n > 0 || input.ended) return n;
+    return -1;
+  },
 #if ASYNCIFY
   $BrenvarInput: {
     // A turn of node's event loop (setImmediate) costs little; a browser's
@@ -88,22 +107,9 @@ var LibraryBrenvarInput = {
     });
   },
 
-  brenvar_input_read__deps: ['$BrenvarInput'],
+  brenvar_input_read__deps: ['$BrenvarInput', '$BrenvarTakeChunks'],
   brenvar_input_read: function(to, size) {
-    var input = BrenvarInput, n = 0;
-    while (n < size && input.chunks.length > 0) {
-      var chunk = input.chunks[0];
-      var take = Math.min(size - n, chunk.length - input.offset);
-      HEAPU8.set(chunk.subarray(input.offset, input.offset + take), to + n);
-      n += take;
-      input.offset += take;
-      if (input.offset == chunk.length) {
-        input.chunks.shift();
-        input.offset = 0;
-      }
-    }
-    if (n > 0 || input.ended) return n;
-    return -1;
+    return BrenvarTakeChunks(BrenvarInput, BrenvarInput.chunks, to, size);
   },
 #else
   // The ring: Int32 words first, then the bytes from DATA on. The writer
@@ -196,23 +202,10 @@ var LibraryBrenvarInput = {
     }
   },
 
-  brenvar_input_read__deps: ['$BrenvarInput'],
+  brenvar_input_read__deps: ['$BrenvarInput', '$BrenvarTakeChunks'],
   brenvar_input_read: function(to, size) {
-    var input = BrenvarInput, n = 0;
-    input.drain();
-    while (n < size && input.text.length > 0) {
-      var chunk = input.text[0];
-      var take = Math.min(size - n, chunk.length - input.offset);
-      HEAPU8.set(chunk.subarray(input.offset, input.offset + take), to + n);
-      n += take;
-      input.offset += take;
-      if (input.offset == chunk.length) {
-        input.text.shift();
-        input.offset = 0;
-      }
-    }
-    if (n > 0 || input.ended) return n;
-    return -1;
+    BrenvarInput.drain();
+    return BrenvarTakeChunks(BrenvarInput, BrenvarInput.text, to, size);
   },
 #endif
 };
