@@ -12,13 +12,12 @@ whole "test" console command.
 Usage: bench/search_bench.py [BUILD_DIR]   (default: build)
 """
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
-from engine_io import fixed_depth_search  # noqa: E402
+from engine_io import fixed_depth_search, run_script  # noqa: E402
 
 
 def main():
@@ -41,7 +40,7 @@ def main():
             print("%s search: %d positions, total nodes %d, total time %.2f s, %.0f nodes/s (process wall %.2f s)"
                   % (engine, len(positions), nodes, seconds, nps, wall))
             start = time.monotonic()
-            out = subprocess.run([exe], input="test\n", capture_output=True, text=True, cwd=workdir).stdout
+            out = run_script([exe], "test\n", cwd=workdir, timeout=600, close_at_once=True).stdout
             test_wall = time.monotonic() - start
             total = [l for l in out.splitlines() if l.startswith("total nodes:")]
             print("%s test command: wall %.2f s, %s" % (engine, test_wall, total[0].strip() if total else "no totals"))

@@ -11,7 +11,10 @@ what it prints. Shared by the tests (tests/) and the benchmarks (bench/):
   same pattern as {thinking}), and the fields of an xboard thinking line of
   any engine;
 - run_script(): an engine run on a whole script, its input held open until
-  the engine has carried out every line (the end of input ends a search);
+  the engine has carried out every line (the end of input ends a search),
+  or closed as soon as it is written; its output and exit status (a run
+  on the command line's arguments alone, "ENGINE bench", is one with an
+  empty script);
 - run_scenes(): driven tests, each scene on an engine of its own, with a
   line of result each;
 - fixed_depth_script(), fixed_depth_search(): the fixed-depth search of the
@@ -205,8 +208,13 @@ def run_script(argv, data, cwd=None, timeout=120.0, close_at_once=False, preexec
     CompletedProcess (output of the same kind). The engine ends a search at
     the end of its input, so the input is closed only once the engine has
     carried out every line: when, with all of it written, the engine waits in
-    poll for more (close_at_once: as soon as it is written). TimeoutExpired,
-    with the output so far, when the engine is still running after timeout."""
+    poll for more (close_at_once: as soon as it is written, for an input
+    whose end cuts nothing short: one that ends in "quit", a command that
+    runs to its end, as "test", or an empty one when the work is on the
+    command line, as in [ENGINE, "bench"]). preexec_fn runs in the child
+    before the engine starts (a resource limit). TimeoutExpired, with the
+    output so far, when the engine is still running after timeout (it is
+    killed)."""
     text = isinstance(data, str)
     proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
                             preexec_fn=preexec_fn)

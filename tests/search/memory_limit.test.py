@@ -61,8 +61,8 @@ def main():
         failures.append("no move after the resizes")
     if done.returncode != 0 or done.stderr:
         failures.append("exit status %d, standard error %r" % (done.returncode, done.stderr[-300:]))
-    small = subprocess.run([ENGINE], input="xboard\nmemory 64\nmemory 32\nquit\n", capture_output=True, text=True,
-                           timeout=60, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (SMALL, SMALL)))
+    small = run_script([ENGINE], "xboard\nmemory 64\nmemory 32\nquit\n", timeout=60, close_at_once=True,
+                       preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (SMALL, SMALL)))
     said = [line.split(" MB")[0] for line in small.stdout.splitlines() if line.startswith("# memory")]
     if said != ["# memory 64", "# memory 32"] or small.returncode != 0:
         failures.append("under %d bytes: %r, exit status %d" % (SMALL, small.stdout.splitlines()[-3:], small.returncode))

@@ -10,7 +10,6 @@ Run as: python3 signature.test.py ENGINE ARCH (in a scratch directory).
 """
 import os
 import re
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,9 +52,11 @@ def main():
                             ((fen, depth) + ours + uci))
     if len(searches) != len(positions):
         failures.append("the UCI mode answered %d of %d positions" % (len(searches), len(positions)))
-    bench = subprocess.run([sys.argv[1], "bench"], capture_output=True, text=True, check=True).stdout
-    if not re.fullmatch(r"%d nodes \d+ nps\n" % expected, bench):
-        failures.append("bench printed %r, signature %d" % (bench, expected))
+    bench = run_script([sys.argv[1], "bench"], "", timeout=600, close_at_once=True)
+    if bench.returncode != 0:
+        failures.append("bench exited with status %d, standard error %r" % (bench.returncode, bench.stderr[-300:]))
+    if not re.fullmatch(r"%d nodes \d+ nps\n" % expected, bench.stdout):
+        failures.append("bench printed %r, signature %d" % (bench.stdout, expected))
     for failure in failures:
         print("FAIL:", failure)
     if failures:
