@@ -20,17 +20,19 @@ import glob
 import os
 import re
 import statistics
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tools"))
+from engine_io import Engine  # noqa: E402
 from xboard_harness import USERMOVE, exchange, read_lines  # noqa: E402
 
 STOCKFISH = "/usr/games/stockfish"
 MATE = 10000
 DECIDED = 1000
 THRESHOLDS = (100, 300, 700)
+# Seconds Stockfish may take over one answer before the run gives up on it.
+ANSWER_TIMEOUT = 600
 
 
 def games_of(log):
@@ -59,29 +61,24 @@ def games_of(log):
 
 
 class Judge:
-    """A full-strength Stockfish that scores positions for the side to move."""
+    """A full-strength Stockfish that scores positions for the side to move.
+    Its lines are not kept (keep_seen): a run judges thousands of positions."""
 
     def __init__(self, path, depth):
         self.depth = depth
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        self.send("uci", "setoption name Threads value 1", "setoption name Hash value 16", "isready")
+        self.engine = Engine([path], stderr=None, keep_seen=False)
+        self.engine.send("uci", "setoption name Threads value 1", "setoption name Hash value 16", "isready")
         self.until("readyok")
 
-    def send(self, *lines):
-        for line in lines:
-            self.proc.stdin.write(line + "\n")
-
     def until(self, prefix):
-        seen = []
-        for line in self.proc.stdout:
-            seen.append(line.strip())
-            if line.startswith(prefix):
-                return seen
-        raise RuntimeError("stockfish ended")
+        seen = self.engine.until(lambda line: line.startswith(prefix), ANSWER_TIMEOUT)
+        if not seen or not seen[-1].startswith(prefix):
+            raise RuntimeError("stockfish ended, or gave no %s within %d s" % (prefix, ANSWER_TIMEOUT))
+        return seen
 
     def score(self, moves):
-        self.send("position startpos moves " + " ".join(moves) if moves else "position startpos",
-                  "go depth %d" % self.depth)
+        self.engine.send("position startpos moves " + " ".join(moves) if moves else "position startpos",
+                         "go depth %d" % self.depth)
         score = 0
         for line in self.until("bestmove"):
             m = re.search(r" score (cp|mate) (-?\d+)", line)
@@ -91,8 +88,7 @@ class Judge:
         return score  # a mated side gets "mate 0": -MATE
 
     def close(self):
-        self.send("quit")
-        self.proc.wait(10)
+        self.engine.close(wait=10)
 
 
 def judge_dir(path, judge, limit):

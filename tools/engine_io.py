@@ -79,11 +79,13 @@ class Engine:
     argv: the command; workdir: its directory; nonblocking_input: the
     engine's standard input is a pipe whose read end is non-blocking, as a
     parent may leave it; stderr: where the engine's standard error goes
-    (None: this process's own, where a test shows it). stamp is the read
-    time of the line returned last, seen every line returned so far (for
-    failure reports)."""
+    (None: this process's own, where a test shows it); keep_seen: False
+    for a long run that needs no failure report, whose lines seen would
+    otherwise hold to the end. stamp is the read time of the line returned
+    last, seen every line returned so far (for failure reports; empty
+    without keep_seen)."""
 
-    def __init__(self, argv, workdir=None, nonblocking_input=False, stderr=subprocess.DEVNULL):
+    def __init__(self, argv, workdir=None, nonblocking_input=False, stderr=subprocess.DEVNULL, keep_seen=True):
         read_end = write_end = None
         if nonblocking_input:
             read_end, write_end = os.pipe()
@@ -96,6 +98,7 @@ class Engine:
         self.lines = queue.Queue()
         self.stamp = None
         self.seen = []
+        self.keep_seen = keep_seen
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -118,7 +121,7 @@ class Engine:
         """The next line; None when the output has ended; queue.Empty when
         none came within timeout seconds."""
         self.stamp, line = self.lines.get(timeout=timeout)
-        if line is not None:
+        if line is not None and self.keep_seen:
             self.seen.append(line)
         return line
 
