@@ -38,7 +38,7 @@ void RunCommand(XboardSession& x, std::string_view line) {
     return;
   }
   switch (command) {
-    case CMD_PERFT: RunPerft();
+    case CMD_PERFT: RunPerft(x.shared.game);
     case CMD_TEST: RunTestSuite(x.shared);
     case CMD_NEW:
       x.ponderDue = false;
@@ -54,7 +54,7 @@ void RunCommand(XboardSession& x, std::string_view line) {
     case CMD_FORCE: x.forceMode = true; break;
     case CMD_HINT: SendHint(x); break;
     case CMD_ANALYZE:
-      EnsurePosition(true);
+      EnsurePosition(x.shared.game, true);
       x.analyzeMode = true;
       break;
     case CMD_EXIT: x.analyzeMode = false; break;
@@ -62,8 +62,8 @@ void RunCommand(XboardSession& x, std::string_view line) {
       if (x.analyzeMode) PrintStatusLine(x.lastProgress);  // outside analysis "." says nothing
       break;
     case CMD_GO: EngineMove(x); break;
-    case CMD_UNDO: TakeBack(1); break;
-    case CMD_REMOVE: TakeBack(2); break;
+    case CMD_UNDO: TakeBack(x.shared.game, 1); break;
+    case CMD_REMOVE: TakeBack(x.shared.game, 2); break;
     case CMD_RESULT:
       x.ponderDue = false;
       ReportResult(x);
@@ -95,7 +95,7 @@ void CommandLoop(XboardSession& x) {
     }
     if (!x.xboardMode) std::fputs("> ", stdout);
     std::fflush(stdout);
-    const std::string_view line = NextCommandLine();
+    const std::string_view line = NextCommandLine(x.shared.protocol);
     if (firstCommand) {
       std::string_view rest = line;
       const std::string_view word = TakeWord(rest);

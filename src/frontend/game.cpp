@@ -1,4 +1,4 @@
-// The game records, and the set-up, moves and take-backs of the game position.
+// The set-up, moves and take-backs of the game position.
 #include "frontend/game.h"
 
 #include <algorithm>
@@ -8,42 +8,29 @@
 #include "frontend/position_text.h"
 #include "frontend/scan.h"
 
-Position GamePosition{};
-Mailbox GameMailbox{};
-int SideToMove = WHITE;
-Move LastMove = NO_MOVE;
-int GameHalfMoves = 0;
-std::array<PlayedMove, KEY_HISTORY_SIZE> GameMoves{};
-std::array<HashKey, KEY_HISTORY_SIZE> GameKeys{};
-int GamePly = 0;
-int RepetitionFloor = 0;
-
-int PositionReady = 0, PositionRefused = 0;
-unsigned GameChanges = 0;
-
-bool SetBoard(std::string_view line) {
+bool SetBoard(Game& game, std::string_view line) {
   std::string_view fen = line;
   TakeWord(fen, FEN_BLANKS);  // the command word
-  if (SetGamePosition(fen) != FEN_READ) return false;
-  PrintBoard(GamePosition, GameMailbox);
+  if (SetGamePosition(game, fen) != FEN_READ) return false;
+  PrintBoard(game.position, game.mailbox);
   return true;
 }
 
-FenRefusal SetGamePosition(std::string_view fen) {
+FenRefusal SetGamePosition(Game& game, std::string_view fen) {
   FenPosition read;
-  const FenRefusal result = ReadFen(fen, SideToMove, read);
+  const FenRefusal result = ReadFen(fen, game.side, read);
   if (result != FEN_READ) return result;
-  GamePosition = read.pos;
-  GameMailbox = read.mailbox;
-  SideToMove = read.side;
-  LastMove = read.lastMove;
-  GameHalfMoves = read.halfMoves;
+  game.position = read.pos;
+  game.mailbox = read.mailbox;
+  game.side = read.side;
+  game.lastMove = read.lastMove;
+  game.halfMoves = read.halfMoves;
   return result;
 }
 
 namespace {
 
-// The game's slots of GameKeys stay below this ply, leaving the slots of the
+// The game's slots of its keys stay below this ply, leaving the slots of the
 // search's key stack above it for the search's line. On reaching it the
 // oldest slots are dropped so that the last GAME_PLY_KEPT positions remain
 // (an even shift keeps the side to move of every slot).
@@ -55,11 +42,11 @@ static_assert(GAME_PLY_KEPT % 2 == 0 && GAME_PLY_KEPT < GAME_PLY_LIMIT && GAME_P
 // The slot after the last move of the kept history that cannot be undone (a
 // capture, a pawn move, or a move that changes the castle rights); 0 when
 // every kept move can.
-int LastIrreversibleSlot() {
-  for (int ply = GamePly - 1; ply >= 0; --ply) {
-    const Move move = GameMoves[ply].move;
+int LastIrreversibleSlot(const Game& game) {
+  for (int ply = game.ply - 1; ply >= 0; --ply) {
+    const Move move = game.moves[ply].move;
     const uint64_t rightsAfter =
-        ply + 1 < GamePly ? uint64_t(MoveRights(GameMoves[ply + 1].move)) : GamePosition[CASTLE_RIGHTS] & 15;
+        ply + 1 < game.ply ? uint64_t(MoveRights(game.moves[ply + 1].move)) : game.position[CASTLE_RIGHTS] & 15;
     if (MovePiece(move) == PAWN || MoveCaptured(move) != EMPTY || uint64_t(MoveRights(move)) != rightsAfter) {
       return ply + 1;
     }
@@ -67,62 +54,62 @@ int LastIrreversibleSlot() {
   return 0;
 }
 
-// Writes the key of the game position into its GameKeys slot, first making
+// Writes the key of the game position into its slot of the keys, first making
 // room when a long game has reached the end of the game's share of the table
 // (the played moves kept for take-backs move with the keys).
-void RecordGameKey() {
-  if (GamePly >= GAME_PLY_LIMIT) {
-    const int shift = GamePly - GAME_PLY_KEPT;
-    std::copy(GameKeys.begin() + shift, GameKeys.begin() + GamePly, GameKeys.begin());
-    std::copy(GameMoves.begin() + shift, GameMoves.begin() + GamePly, GameMoves.begin());
-    GamePly = GAME_PLY_KEPT;
+void RecordGameKey(Game& game) {
+  if (game.ply >= GAME_PLY_LIMIT) {
+    const int shift = game.ply - GAME_PLY_KEPT;
+    std::copy(game.keys.begin() + shift, game.keys.begin() + game.ply, game.keys.begin());
+    std::copy(game.moves.begin() + shift, game.moves.begin() + game.ply, game.moves.begin());
+    game.ply = GAME_PLY_KEPT;
   }
-  GameKeys[GamePly] = GamePosition[HASH_KEY];
-  RepetitionFloor = LastIrreversibleSlot();
-  ++GameChanges;
+  game.keys[size_t(game.ply)] = game.position[HASH_KEY];
+  game.repetitionFloor = LastIrreversibleSlot(game);
+  ++game.changes;
 }
 
 }  // namespace
 
-void StartGame() {
-  GamePly = 0;
-  RecordGameKey();
+void StartGame(Game& game) {
+  game.ply = 0;
+  RecordGameKey(game);
 }
 
 // Plays a move of the side to move and passes the turn: the move is kept for
 // take-backs, then the half-move count, board, key (updated once, by
-// MakeMove), LastMove, SideToMove, GamePly and the key's GameKeys slot. A set-up's key holds an
-// en-passant file only together with the double step as LastMove, so MakeMove
+// MakeMove), last move, side to move, ply and the key's slot. A set-up's key holds an
+// en-passant file only together with the double step as last move, so MakeMove
 // can always take the file out again.
-void PlayGameMove(Move move) {
-  if (GamePly >= 0 && GamePly < KEY_HISTORY_SIZE) {
-    GameMoves[GamePly] = {WithRights(move, GamePosition[CASTLE_RIGHTS] & 15), GamePosition[HASH_KEY], LastMove,
-                          GameHalfMoves};
+void PlayGameMove(Game& game, Move move) {
+  if (game.ply >= 0 && game.ply < KEY_HISTORY_SIZE) {
+    game.moves[size_t(game.ply)] = {WithRights(move, game.position[CASTLE_RIGHTS] & 15), game.position[HASH_KEY],
+                                    game.lastMove, game.halfMoves};
   }
-  GameHalfMoves = MovePiece(move) == PAWN || MoveCaptured(move) != EMPTY ? 0 : GameHalfMoves + 1;
-  MakeMove(GamePosition, GameMailbox, move, SideToMove, WITH_KEY, LastMove);
-  LastMove = move;
-  SideToMove ^= 1;
-  ++GamePly;
-  RecordGameKey();
+  game.halfMoves = MovePiece(move) == PAWN || MoveCaptured(move) != EMPTY ? 0 : game.halfMoves + 1;
+  MakeMove(game.position, game.mailbox, move, game.side, WITH_KEY, game.lastMove);
+  game.lastMove = move;
+  game.side ^= 1;
+  ++game.ply;
+  RecordGameKey(game);
 }
 
 // "undo" (one half-move) and "remove" (two): the moves are unmade and the
-// position, side to move, GamePly, LastMove, half-move count, key history
-// slot and castle rights come back as they were. Nothing is taken back past the last set-up.
-void TakeBack(int halfMoves) {
-  if (!PositionReady || PositionRefused || GamePly < halfMoves || GamePly > KEY_HISTORY_SIZE) return;
+// position, side to move, ply, last move, half-move count, key slot and
+// castle rights come back as they were. Nothing is taken back past the last set-up.
+void TakeBack(Game& game, int halfMoves) {
+  if (!game.ready || game.refused || game.ply < halfMoves || game.ply > KEY_HISTORY_SIZE) return;
   for (int i = 0; i < halfMoves; ++i) {
-    --GamePly;
-    const PlayedMove& played = GameMoves[GamePly];
-    SideToMove ^= 1;
-    UnmakeMove(GamePosition, GameMailbox, played.move, SideToMove, WITH_KEY, played.keyBefore);
-    LastMove = played.lastMoveBefore;
-    GameHalfMoves = played.halfMovesBefore;
-    GameKeys[GamePly] = played.keyBefore;
+    --game.ply;
+    const PlayedMove& played = game.moves[size_t(game.ply)];
+    game.side ^= 1;
+    UnmakeMove(game.position, game.mailbox, played.move, game.side, WITH_KEY, played.keyBefore);
+    game.lastMove = played.lastMoveBefore;
+    game.halfMoves = played.halfMovesBefore;
+    game.keys[size_t(game.ply)] = played.keyBefore;
   }
-  RepetitionFloor = LastIrreversibleSlot();
-  ++GameChanges;
+  game.repetitionFloor = LastIrreversibleSlot(game);
+  ++game.changes;
 }
 
 

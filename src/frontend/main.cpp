@@ -73,9 +73,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool bench = request == Request::BENCH;
-  // 1. The process clock starts, and the streams are unbuffered, so that the
-  //    front end sees every line at once.
-  InitClocks();
+  // 1. The streams are unbuffered, so that the front end sees every line at
+  //    once (the process clock started with the process).
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   // 2. Attack and mask tables.
@@ -95,6 +94,8 @@ int main(int argc, char** argv) {
   // 6. An interrupt from the front end must not end the engine.
   std::signal(SIGINT, SIG_IGN);
   // 7. Never returns; the process ends through "quit", "perft", "test" or the end of input.
-  XboardSession session;
+  // The session holds the game's key history and moves: too large for the
+  // web build's small stack, so it lives for the whole process instead.
+  static XboardSession session;
   CommandLoop(session);
 }

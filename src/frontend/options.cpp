@@ -14,16 +14,18 @@
 namespace {
 
 // The rows' settings: each applies a value the table has checked.
-void SetHash(Session&, const OptionValue& value) { ResizeTable(value.number, "Hash", true); }
+void SetHash(Session& session, const OptionValue& value) {
+  ResizeTable(session.protocol, value.number, "Hash", true);
+}
 void ClearHash(Session&, const OptionValue&) { TTClear(); }
 void SetPonder(Session& session, const OptionValue& value) { session.options.ponder = value.number != 0; }
 void SetThreads(Session&, const OptionValue&) {}  // one thread is all there is
 void SetMoveOverhead(Session& session, const OptionValue& value) { session.options.moveOverheadMs = value.number; }
 void SetOwnBook(Session& session, const OptionValue& value) { session.options.ownBook = value.number != 0; }
-void SetBookFile(Session&, const OptionValue& value) {
+void SetBookFile(Session& session, const OptionValue& value) {
   if (!OpenBookAt(std::string(value.text))) {
-    PrintComment("Book File %.*s cannot be read: no book until another is named", int(value.text.size()),
-                 value.text.data());
+    PrintComment(session.protocol, "Book File %.*s cannot be read: no book until another is named",
+                 int(value.text.size()), value.text.data());
   }
 }
 void SetMultiPv(Session& session, const OptionValue& value) { session.options.multiPv = value.number; }
@@ -94,19 +96,20 @@ bool SpinValue(const Session& session, const OptionRow& row, std::string_view te
   const int name = int(row.name.size()), size = int(text.size());
   std::string_view rest = text;
   if (!TakeInt(rest, false, number) || !TakeWord(rest).empty()) {
-    PrintComment("%.*s %.*s: not a number; it stays %i", name, row.name.data(), size, text.data(),
-                 row.current(session));
+    PrintComment(session.protocol, "%.*s %.*s: not a number; it stays %i", name, row.name.data(), size,
+                 text.data(), row.current(session));
     return false;
   }
   if (number >= row.min && number <= row.max) return true;
   if (row.outOfRange == OutOfRange::KEEP) {
-    PrintComment("%.*s %i: not %i to %i; it stays %i", name, row.name.data(), number, row.min, row.max,
-                 row.current(session));
+    PrintComment(session.protocol, "%.*s %i: not %i to %i; it stays %i", name, row.name.data(), number, row.min,
+                 row.max, row.current(session));
     return false;
   }
   const int asked = number;
   number = number < row.min ? row.min : row.max;
-  PrintComment("%.*s %i: from %i to %i; it is %i", name, row.name.data(), asked, row.min, row.max, number);
+  PrintComment(session.protocol, "%.*s %i: from %i to %i; it is %i", name, row.name.data(), asked, row.min,
+               row.max, number);
   return true;
 }
 
@@ -155,8 +158,8 @@ void SetOptionByName(Session& session, OptionProtocol protocol, std::string_view
     case OptionType::CHECK:
       checked.number = CheckValue(protocol, value);
       if (checked.number < 0) {
-        PrintComment("%.*s %.*s: not %s; it stays %s", int(row->name.size()), row->name.data(), int(value.size()),
-                     value.data(), protocol == OptionProtocol::UCI ? "true or false" : "1 or 0",
+        PrintComment(session.protocol, "%.*s %.*s: not %s; it stays %s", int(row->name.size()), row->name.data(),
+                     int(value.size()), value.data(), protocol == OptionProtocol::UCI ? "true or false" : "1 or 0",
                      row->current(session) ? (protocol == OptionProtocol::UCI ? "true" : "1")
                                            : (protocol == OptionProtocol::UCI ? "false" : "0"));
         return;

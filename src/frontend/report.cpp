@@ -1,14 +1,12 @@
-// The protocol of the run and its comment lines.
+// The protocols' comment lines.
 #include "frontend/report.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-Protocol Speaking = SPEAK_XBOARD;
-
 // The prefix of the protocol in use, the text, the line end, flushed at once.
-void PrintComment(const char* format, ...) {
-  std::fputs(Speaking == SPEAK_UCI ? "info string " : "# ", stdout);
+void PrintComment(Protocol protocol, const char* format, ...) {
+  std::fputs(protocol == SPEAK_UCI ? "info string " : "# ", stdout);
   va_list args;
   va_start(args, format);
   std::vprintf(format, args);
@@ -18,10 +16,10 @@ void PrintComment(const char* format, ...) {
 }
 
 // The two reasons that have always been said, as comments; the others say nothing.
-void PrintBookMiss(const BookProbe& probe) {
+void PrintBookMiss(Protocol protocol, const BookProbe& probe) {
   if (probe.answer == BookAnswer::NO_FILE) {
-    PrintComment("no %s found", probe.path);
+    PrintComment(protocol, "no %s found", probe.path);
   } else if (probe.answer == BookAnswer::NO_KEY) {
-    PrintComment("No Scuh Book-KEY: %llu", static_cast<unsigned long long>(probe.key));
+    PrintComment(protocol, "No Scuh Book-KEY: %llu", static_cast<unsigned long long>(probe.key));
   }
 }

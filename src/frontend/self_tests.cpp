@@ -65,22 +65,21 @@ constexpr auto BENCH = std::to_array<BenchPosition>({
 }  // namespace
 
 // Counts every position from the initial one down to PERFT_DEPTH and prints the count.
-void RunPerft() {
+void RunPerft(Game& game) {
   std::fputs("Doing Perft:\n", stdout);
-  SetGamePosition(START_FEN);
-  PrintBoard(GamePosition, GameMailbox);
+  SetGamePosition(game, START_FEN);
+  PrintBoard(game.position, game.mailbox);
   TTAllocate();
-  LastMove = NO_MOVE;
-  GamePly = 0;
+  game.lastMove = NO_MOVE;
+  game.ply = 0;
   NodeCount = 0;  // the count covers this tree alone, whatever ran before
-  Perft(GamePosition, GameMailbox, SideToMove, 0, PERFT_DEPTH, NO_MOVE);
+  Perft(game.position, game.mailbox, game.side, 0, PERFT_DEPTH, NO_MOVE);
   std::printf("Nodecount:%lu \n", static_cast<unsigned long>(NodeCount));
   EndSelfTest();
 }
 
 // Each position is searched on a board of its own, with no game behind it,
-// and the node total is the sum of the results' counts. The game is given
-// up: the next command that needs one sets it up afresh.
+// and the node total is the sum of the results' counts.
 void RunBench() {
   SearchRequest request;
   request.end = SearchEnd::DEPTH;
@@ -95,7 +94,6 @@ void RunBench() {
   }
   const int64_t ms = std::max<int64_t>(1, ProcessClockMs() - startMs);
   TTAllocate();
-  PositionReady = 0;
   std::printf("%llu nodes %llu nps\n", static_cast<unsigned long long>(nodes),
               static_cast<unsigned long long>(nodes * 1000 / uint64_t(ms)));
   std::fflush(stdout);
@@ -116,9 +114,9 @@ void RunTestSuite(Session& session) {
     const SuitePosition& test = SUITE[i];
     std::printf("Doing BK Test %02zu:\n", i + 1);
     TTAllocate();
-    SetBoard(test.setup);
-    GamePly = 0;
-    LastMove = NO_MOVE;
+    SetBoard(session.game, test.setup);
+    session.game.ply = 0;
+    session.game.lastMove = NO_MOVE;
     const SearchResult result = Think(session, request);
     const Move found = result.move;
     std::printf("searched: %s\n", test.searched);

@@ -17,16 +17,14 @@
 #include "search/timer.h"
 #include "search/tt.h"
 
-int MaxDepth = MAX_DEPTH_DEFAULT;
-
 // 1. The FEN and every move are read on a copy; 2. the game is committed:
 // its position, a fresh key history, and the moves played through the game
 // so that take-backs and repetitions see them; 3. a new game also starts
 // from an empty table, and shows its board.
-SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool newGame) {
+SetUpResult SetUpPosition(Game& game, std::string_view fen, std::string_view moves, bool newGame) {
   SetUpResult result;
   FenPosition check;
-  result.fen = ReadFen(fen, SideToMove, check);
+  result.fen = ReadFen(fen, game.side, check);
   if (result.fen != FEN_READ) return result;
   std::string_view list = moves;
   for (std::string_view text = TakeWord(list); !text.empty(); text = TakeWord(list)) {
@@ -40,33 +38,34 @@ SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool new
     check.lastMove = move;
   }
 
-  SetGamePosition(fen);
-  PositionReady = 1;
-  PositionRefused = 0;
+  SetGamePosition(game, fen);
+  game.ready = true;
+  game.refused = false;
   if (newGame) {
-    PrintBoard(GamePosition, GameMailbox);
+    PrintBoard(game.position, game.mailbox);
     TTAllocate();
   }
-  StartGame();
+  StartGame(game);
   for (std::string_view text = TakeWord(moves); !text.empty(); text = TakeWord(moves)) {
-    PlayGameMove(ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove));
+    PlayGameMove(game, ParseLegalMove(text, game.position, game.mailbox, game.side, game.lastMove));
   }
   return result;
 }
 
-void EnsurePosition(bool newGame) {
-  if (!PositionReady) SetUpPosition(START_FEN, {}, newGame);
+void EnsurePosition(Game& game, bool newGame) {
+  if (!game.ready) SetUpPosition(game, START_FEN, {}, newGame);
 }
 
 SearchResult Think(Session& session, SearchRequest request) {
-  request.gamePly = GamePly;
-  request.gameKeys = GameKeys.data();
-  request.repetitionFloor = RepetitionFloor;
-  request.halfMoves = GameHalfMoves;
-  Position pos = GamePosition;
-  Mailbox mailbox = GameMailbox;
+  const Game& game = session.game;
+  request.gamePly = game.ply;
+  request.gameKeys = game.keys.data();
+  request.repetitionFloor = game.repetitionFloor;
+  request.halfMoves = game.halfMoves;
+  Position pos = game.position;
+  Mailbox mailbox = game.mailbox;
   if (request.listener.hear != nullptr) LookFromStart();
-  const SearchResult result = RootSearch(pos, mailbox, SideToMove, LastMove, request);
+  const SearchResult result = RootSearch(pos, mailbox, game.side, game.lastMove, request);
   if (result.move != NO_MOVE && !result.fromBook) session.last = result;
   return result;
 }
@@ -220,14 +219,14 @@ MoveTime ClockMoveTime(const Session& session) {
   return time;
 }
 
-void ResizeTable(int megabytes, const char* option, bool sayRounding) {
+void ResizeTable(Protocol protocol, int megabytes, const char* option, bool sayRounding) {
   const bool resized = TTResize(megabytes);
   const unsigned long long entries = TTEntryCount(), size = entries / TT_ENTRIES_PER_MB;
   if (!resized) {
-    PrintComment("%s %i MB cannot be used; the table keeps %llu MB (%llu entries)", option, megabytes, size,
+    PrintComment(protocol, "%s %i MB cannot be used; the table keeps %llu MB (%llu entries)", option, megabytes, size,
                  entries);
   } else if (sayRounding && size != static_cast<unsigned long long>(megabytes)) {
-    PrintComment("%s %i MB: the table has %llu MB (%llu entries), the largest power of two that fits", option,
+    PrintComment(protocol, "%s %i MB: the table has %llu MB (%llu entries), the largest power of two that fits", option,
                  megabytes, size, entries);
   }
 }
@@ -238,12 +237,12 @@ std::string_view CommandText(std::string_view line) {
   return line;
 }
 
-std::string_view NextCommandLine() {
+std::string_view NextCommandLine(Protocol protocol) {
   for (;;) {
     InputLine line;
     if (!TakeLine(line)) std::exit(0);
     if (!line.refused) return CommandText(line.text);
-    PrintComment("line refused: longer than %zu bytes", INPUT_BUFFER_SIZE - 1);
+    PrintComment(protocol, "line refused: longer than %zu bytes", INPUT_BUFFER_SIZE - 1);
   }
 }
 

@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "board/types.h"
+#include "frontend/game.h"
 #include "frontend/position_text.h"
+#include "frontend/report.h"
 #include "search/search.h"
 #include "search/strength.h"
 
@@ -28,10 +30,9 @@ struct OptionValues {
   int strengthElo = STRENGTH_ELO_DEFAULT;
 };
 
-// The deepest iteration of the protocols' searches: xboard's "sd", the
-// default of UCI's "go"; MAX_DEPTH_DEFAULT until "sd".
+// The deepest iteration of a search that sets no depth: xboard's until
+// "sd", UCI's "go" without "depth".
 constexpr int MAX_DEPTH_DEFAULT = 96;
-extern int MaxDepth;
 
 // The next move's time, as the protocol's clock last gave it.
 struct Clock {
@@ -39,9 +40,12 @@ struct Clock {
   int64_t emergencyMs = -1;  // the running iteration is abandoned past this; -1 while no clock is set
 };
 
-// What both protocols' sessions share: the options, the clock, what the
-// last searched move gave, and the strength levels' generator.
+// What both protocols' sessions share: the protocol spoken, the game, the
+// options, the clock, what the last searched move gave, and the strength
+// levels' generator.
 struct Session {
+  Protocol protocol = SPEAK_XBOARD;  // xboard until the first command is "uci"
+  Game game;
   OptionValues options;
   Clock clock;
   // The last search that searched its move (not the book's): its score and
@@ -56,13 +60,13 @@ struct SetUpResult {
   std::string_view badMove;  // the first move that is not legal, when the FEN read
   bool Read() const { return fen == FEN_READ && badMove.empty(); }
 };
-// Sets the game up from FEN text (whose missing side field keeps SideToMove)
+// Sets the game up from FEN text (whose missing side field keeps its side to move)
 // and the moves played since, checked whole on a copy first: a FEN or move
 // the engine cannot play leaves the game as it was. A new game (xboard's
 // "new" and "setboard") also empties the table and shows the board.
-SetUpResult SetUpPosition(std::string_view fen, std::string_view moves, bool newGame);
+SetUpResult SetUpPosition(Game& game, std::string_view fen, std::string_view moves, bool newGame);
 // With no set-up yet, the engine acts as if the initial position had been set up.
-void EnsurePosition(bool newGame);
+void EnsurePosition(Game& game, bool newGame);
 
 // A search of the game position: the request's game ply, the game's keys,
 // its repetition floor and half-move count come from the game. The game's records are not touched while it runs (it
@@ -89,7 +93,7 @@ MoveTime ClockMoveTime(const Session& session);
 // A new, empty table of `megabytes`, named `option` in the messages. A size
 // that cannot be used keeps the old table and says so; with sayRounding, a
 // table smaller than asked says its size too.
-void ResizeTable(int megabytes, const char* option, bool sayRounding);
+void ResizeTable(Protocol protocol, int megabytes, const char* option, bool sayRounding);
 
 // The text of a command line as every reader takes it, the command loop and
 // a running search's judge alike: up to its first NUL (which ends a line as
@@ -99,7 +103,7 @@ std::string_view CommandText(std::string_view line);
 // The next command line (its CommandText), waiting for it. A line over the
 // protocol's limit is refused with a message and the next one read; the end
 // of input ends the process.
-std::string_view NextCommandLine();
+std::string_view NextCommandLine(Protocol protocol);
 
 // What a line means to the running search, as the protocol in use judges it.
 enum class LineVerdict : uint8_t {

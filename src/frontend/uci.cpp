@@ -87,7 +87,7 @@ void SetOption(UciSession& uci, std::string_view rest) {
 
 // "position startpos|fen FEN [moves M ...]": a FEN the engine cannot play or
 // a move that is not legal leaves the game as it was, and says why.
-void SetPosition(std::string_view rest) {
+void SetPosition(Session& shared, std::string_view rest) {
   const std::string_view kind = TakeWord(rest);
   std::string_view fen;
   if (kind == "startpos") {
@@ -98,41 +98,43 @@ void SetPosition(std::string_view rest) {
     fen = rest.substr(0, at);
     rest.remove_prefix(at == std::string_view::npos ? rest.size() : at);
   } else {
-    PrintComment("position: startpos or fen expected");
+    PrintComment(shared.protocol, "position: startpos or fen expected");
     return;
   }
   std::string_view moves = rest;
   const std::string_view word = TakeWord(moves);
   if (!word.empty() && word != "moves") {
-    PrintComment("position: moves expected, not %.*s", int(word.size()), word.data());
+    PrintComment(shared.protocol, "position: moves expected, not %.*s", int(word.size()), word.data());
     return;
   }
-  const SetUpResult result = SetUpPosition(fen, moves, false);
+  const SetUpResult result = SetUpPosition(shared.game, fen, moves, false);
   if (result.fen != FEN_READ) {
-    PrintComment("position: illegal position (%s): the position stays as it was", FenRefusalText(result.fen));
+    PrintComment(shared.protocol, "position: illegal position (%s): the position stays as it was",
+                 FenRefusalText(result.fen));
   } else if (!result.badMove.empty()) {
-    PrintComment("position: illegal move %.*s: the position stays as it was", int(result.badMove.size()),
-                 result.badMove.data());
+    PrintComment(shared.protocol, "position: illegal move %.*s: the position stays as it was",
+                 int(result.badMove.size()), result.badMove.data());
   }
 }
 
 // The reply the engine expects after `move`: the table's move in the
 // position after it, when that is legal there.
-Move PonderMove(Move move) {
-  Position pos = GamePosition;
-  Mailbox mailbox = GameMailbox;
-  MakeMove(pos, mailbox, move, SideToMove, WITH_KEY, LastMove);
-  return TableReply(pos, mailbox, SideToMove ^ 1, move);
+Move PonderMove(const Game& game, Move move) {
+  Position pos = game.position;
+  Mailbox mailbox = game.mailbox;
+  MakeMove(pos, mailbox, move, game.side, WITH_KEY, game.lastMove);
+  return TableReply(pos, mailbox, game.side ^ 1, move);
 }
 
 // "searchmoves M ...": the legal moves that follow become the only root
 // moves; the first word that is not one ends the list and is read as the
 // next parameter.
-int ReadSearchMoves(std::string_view& rest, MoveList& onlyMoves) {
+int ReadSearchMoves(Game& game, std::string_view& rest, MoveList& onlyMoves) {
   int count = 0;
   for (std::string_view next = rest;; rest = next) {
     const std::string_view text = TakeWord(next);
-    const Move move = text.empty() ? NO_MOVE : ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+    const Move move =
+        text.empty() ? NO_MOVE : ParseLegalMove(text, game.position, game.mailbox, game.side, game.lastMove);
     if (move == NO_MOVE) return count;
     if (count < MAX_MOVES) onlyMoves[count++] = move;
   }
@@ -152,7 +154,7 @@ int ReadSearchMoves(std::string_view& rest, MoveList& onlyMoves) {
 GoCommand ReadGo(UciSession& uci, std::string_view rest) {
   GoCommand go;
   SearchRequest& request = go.request;
-  request.maxDepth = MaxDepth;
+  request.maxDepth = MAX_DEPTH_DEFAULT;
   int64_t clock[2] = {0, 0}, increment[2] = {0, 0};
   bool clocked[2] = {false, false}, limited = false, infinite = false, searchAsked = false;
   int64_t fixedMs = -1;
@@ -163,7 +165,7 @@ GoCommand ReadGo(UciSession& uci, std::string_view rest) {
       continue;
     }
     if (word == "searchmoves") {
-      request.onlyCount = ReadSearchMoves(rest, uci.onlyMoves);
+      request.onlyCount = ReadSearchMoves(uci.shared.game, rest, uci.onlyMoves);
       request.onlyMoves = uci.onlyMoves.data();
       continue;
     }
@@ -187,7 +189,7 @@ GoCommand ReadGo(UciSession& uci, std::string_view rest) {
     limited = true;
     searchAsked = searchAsked || (word != "wtime" && word != "btime" && word != "movetime");
   }
-  const int side = SideToMove;
+  const int side = uci.shared.game.side;
   // UCI's clock comes in milliseconds: the first iteration, which costs far
   // less than one, runs however short the clock, unless nothing is left of
   // it once the Move Overhead is kept back; a clock that only the other
@@ -252,11 +254,11 @@ LineVerdict JudgeUciLine(Listener& listener, std::string_view line, const Search
 
 // The moves of `line` after which the side to move in the game position is
 // checkmated, or 0 when the line does not end in checkmate.
-int MatingLength(const Move* line, int length) {
-  Position pos = GamePosition;
-  Mailbox mailbox = GameMailbox;
-  int side = SideToMove;
-  Move previous = LastMove;
+int MatingLength(const Game& game, const Move* line, int length) {
+  Position pos = game.position;
+  Mailbox mailbox = game.mailbox;
+  int side = game.side;
+  Move previous = game.lastMove;
   for (int i = 0; i < length; ++i) {
     MakeMove(pos, mailbox, line[i], side, WITH_KEY, previous);
     previous = line[i];
@@ -274,8 +276,8 @@ int MatingLength(const Move* line, int length) {
 // side that the score says wins; otherwise it stays in centipawns as the
 // search gave it, beyond every evaluation: still a win (or a loss), with no
 // distance claimed.
-void PrintUciScore(int score, const Move* line, int length) {
-  const int plies = score > MateThreshold || score < -MateThreshold ? MatingLength(line, length) : 0;
+void PrintUciScore(const Game& game, int score, const Move* line, int length) {
+  const int plies = score > MateThreshold || score < -MateThreshold ? MatingLength(game, line, length) : 0;
   if (score > MateThreshold && plies % 2 == 1) {
     std::printf("score mate %i", (plies + 1) / 2);
   } else if (score < -MateThreshold && plies > 0 && plies % 2 == 0) {
@@ -292,7 +294,7 @@ void PrintInfoNumbers(const UciSession& uci, int depth, int number, int score, c
                       const char* bound, uint32_t nodes, int64_t ms) {
   std::printf("info depth %i ", depth);
   if (uci.shared.options.multiPv > 1) std::printf("multipv %i ", number);
-  PrintUciScore(score, line, length);
+  PrintUciScore(uci.shared.game, score, line, length);
   std::printf("%s nodes %lu nps %llu time %lld", bound, static_cast<unsigned long>(nodes),
               static_cast<unsigned long long>(uint64_t(nodes) * 1000 / uint64_t(std::max<int64_t>(ms, 1))),
               static_cast<long long>(ms));
@@ -301,12 +303,12 @@ void PrintInfoNumbers(const UciSession& uci, int depth, int number, int score, c
 // An iteration's "info" line with its line of moves, and what the book
 // said as an "info string"; nothing else is shown.
 void ShowUci(void* context, const ThinkingLine& line) {
+  const UciSession& uci = *static_cast<const UciSession*>(static_cast<Listener*>(context)->protocol);
   if (line.kind == ThinkingKind::BOOK) {
-    if (line.length == 0) return PrintBookMiss(*line.book);
-    return PrintComment("book move %s", MoveText(line.line[0]).c_str());
+    if (line.length == 0) return PrintBookMiss(uci.shared.protocol, *line.book);
+    return PrintComment(uci.shared.protocol, "book move %s", MoveText(line.line[0]).c_str());
   }
   if (line.kind != ThinkingKind::ITERATION) return;
-  const UciSession& uci = *static_cast<const UciSession*>(static_cast<Listener*>(context)->protocol);
   PrintInfoNumbers(uci, line.depth, line.number, line.score, line.line, line.length, "", line.nodes, line.elapsedMs);
   std::fputs(" pv", stdout);
   for (int i = 0; i < line.length; ++i) std::printf(" %s", MoveText(line.line[i]).c_str());
@@ -319,14 +321,15 @@ void ShowUci(void* context, const ThinkingLine& line) {
 // root mate 0 or 0, an unsearched move the pieces' values; and the move a
 // stop took from an iteration that had not finished, with the bound it beat.
 void ShowUnprintedScore(const UciSession& uci, const SearchResult& result) {
+  const Game& game = uci.shared.game;
   if (result.fromBook) {
-    Position pos = GamePosition;
-    Mailbox mailbox = GameMailbox;
-    const int score = Evaluate(pos, mailbox, SideToMove, 0);
-    PrintInfoNumbers(uci, 0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", 0, 0);
+    Position pos = game.position;
+    Mailbox mailbox = game.mailbox;
+    const int score = Evaluate(pos, mailbox, game.side, 0);
+    PrintInfoNumbers(uci, 0, 1, game.side == BLACK ? -score : score, nullptr, 0, "", 0, 0);
     std::printf(" pv %s\n", MoveText(result.move).c_str());
   } else if (result.move == NO_MOVE) {
-    std::printf("info depth 0 score %s\n", InCheck(GamePosition, SideToMove) ? "mate 0" : "cp 0");
+    std::printf("info depth 0 score %s\n", InCheck(game.position, game.side) ? "mate 0" : "cp 0");
   } else if (result.failHigh) {
     PrintInfoNumbers(uci, result.at.depth, 1, result.score, &result.move, 1, result.lowerBound ? " lowerbound" : "",
                      result.at.nodes, result.at.elapsedMs);
@@ -334,8 +337,8 @@ void ShowUnprintedScore(const UciSession& uci, const SearchResult& result) {
   } else if (result.depth == 0) {
     // The pieces' square values, White's total less Black's: the static
     // score without its pawn and king terms, which only the search needs.
-    const int score = EvalSumsOf(GamePosition).squares;
-    PrintInfoNumbers(uci, 0, 1, SideToMove == BLACK ? -score : score, nullptr, 0, "", result.at.nodes,
+    const int score = EvalSumsOf(game.position).squares;
+    PrintInfoNumbers(uci, 0, 1, game.side == BLACK ? -score : score, nullptr, 0, "", result.at.nodes,
                      result.at.elapsedMs);
     std::fputs("\n", stdout);
   }
@@ -345,7 +348,7 @@ void ShowUnprintedScore(const UciSession& uci, const SearchResult& result) {
 // search that has ended while the GUI still waits (infinite, or pondering)
 // holds its move until "stop" or "ponderhit".
 void Go(UciSession& uci, std::string_view rest) {
-  EnsurePosition(false);
+  EnsurePosition(uci.shared.game, false);
   uci.going = ReadGo(uci, rest);
   uci.goQueued = false;
   const OptionValues& options = uci.shared.options;
@@ -365,7 +368,7 @@ void Go(UciSession& uci, std::string_view rest) {
   if (result.move == NO_MOVE) {
     std::fputs("bestmove 0000\n", stdout);
   } else {
-    const Move reply = PonderMove(result.move);
+    const Move reply = PonderMove(uci.shared.game, result.move);
     std::printf("bestmove %s", MoveText(result.move).c_str());
     if (reply != NO_MOVE) std::printf(" ponder %s", MoveText(reply).c_str());
     std::fputs("\n", stdout);
@@ -383,9 +386,12 @@ void RunUciCommand(UciSession& uci, std::string_view line) {
     case UCI_ISREADY: std::fputs("readyok\n", stdout); break;
     case UCI_SETOPTION: SetOption(uci, rest); break;
     case UCI_NEWGAME: TTClear(); break;
-    case UCI_POSITION: SetPosition(rest); break;
+    case UCI_POSITION: SetPosition(uci.shared, rest); break;
     case UCI_GO: Go(uci, rest); break;
-    case UCI_BENCH: RunBench(); break;
+    case UCI_BENCH:
+      RunBench();
+      uci.shared.game.ready = false;  // the next search sets the game up afresh
+      break;
     case UCI_QUIT: std::exit(0);
     // "stop" and "ponderhit" outside a search, and the rest: nothing.
     case UCI_STOP: case UCI_PONDERHIT: case UCI_DEBUG: case UCI_REGISTER: case UCI_NONE: break;
@@ -394,7 +400,7 @@ void RunUciCommand(UciSession& uci, std::string_view line) {
 }
 
 void StartUci(UciSession& uci) {
-  Speaking = SPEAK_UCI;
+  uci.shared.protocol = SPEAK_UCI;
   uci.shared.options.moveOverheadMs = UciDefaultOf("Move Overhead");
   SetLineLimit(UCI_LINE_LIMIT, LongLines::REFUSE);
 }
@@ -404,5 +410,5 @@ void UciLoop(Session& shared) {
   StartUci(uci);
   std::fputs("\n", stdout);  // the console prompt stands before the first line
   RunUciCommand(uci, "uci");
-  for (;;) RunUciCommand(uci, NextCommandLine());
+  for (;;) RunUciCommand(uci, NextCommandLine(uci.shared.protocol));
 }

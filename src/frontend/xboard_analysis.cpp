@@ -30,7 +30,9 @@ LineVerdict JudgeAnalysisLine(Listener&, std::string_view line, const SearchProg
 
 }  // namespace
 
-int ExcludedNow(const XboardSession& x) { return x.excluded.at == GameChanges ? x.excluded.count : 0; }
+int ExcludedNow(const XboardSession& x) {
+  return x.excluded.at == x.shared.game.changes ? x.excluded.count : 0;
+}
 
 // The set of root moves the searches of this position consider. An illegal
 // move is said in a comment and changes nothing.
@@ -38,17 +40,20 @@ void ChangeExclusions(XboardSession& x, std::string_view line, bool exclude) {
   std::string_view rest = line;
   TakeWord(rest);  // the command word
   const std::string_view text = TakeWord(rest);
-  if (!PositionReady || PositionRefused) return;
+  Game& game = x.shared.game;
+  if (!game.ready || game.refused) return;
   Exclusions& excluded = x.excluded;
   excluded.count = ExcludedNow(x);
-  excluded.at = GameChanges;
+  excluded.at = game.changes;
   if (text == "all") {
-    excluded.count = exclude ? OrderedMoves(GamePosition, GameMailbox, excluded.moves, SideToMove, LastMove) : 0;
+    excluded.count =
+        exclude ? OrderedMoves(game.position, game.mailbox, excluded.moves, game.side, game.lastMove) : 0;
     return;
   }
-  const Move move = ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+  const Move move = ParseLegalMove(text, game.position, game.mailbox, game.side, game.lastMove);
   if (move == NO_MOVE) {
-    PrintComment("%s: %.*s is not a legal move", exclude ? "exclude" : "include", int(text.size()), text.data());
+    PrintComment(x.shared.protocol, "%s: %.*s is not a legal move", exclude ? "exclude" : "include",
+                 int(text.size()), text.data());
     return;
   }
   Move* const end = excluded.moves.data() + excluded.count;
@@ -61,9 +66,9 @@ void ChangeExclusions(XboardSession& x, std::string_view line, bool exclude) {
 // move played, until a line arrives; then the command loop takes the line
 // and the analysis starts again.
 void Analyse(XboardSession& x) {
-  if (PositionReady && !PositionRefused) {
+  if (x.shared.game.ready && !x.shared.game.refused) {
     SearchRequest request;
-    request.maxDepth = MaxDepth;
+    request.maxDepth = x.maxDepth;
     request.end = SearchEnd::TOLD;
     request.useBook = x.shared.options.ownBook;
     Listener listener;

@@ -63,23 +63,26 @@ Move SearchOwnMove(XboardSession& x) {
 // The engine has moved: it may ponder on the reply.
 void AllowPonder(XboardSession& x) {
   x.ponderDue = true;
-  x.ponderPly = GamePly;
+  x.ponderPly = x.shared.game.ply;
 }
 
 // The reply the engine expects after its own move: the table's move for the
 // game position when it holds a legal one, else the move the generator
 // orders first; NO_MOVE when the side to move has none.
-Move ExpectedMove() {
-  if (!PositionReady || PositionRefused) return NO_MOVE;
-  if (const Move move = TableReply(GamePosition, GameMailbox, SideToMove, LastMove); move != NO_MOVE) return move;
+Move ExpectedMove(Game& game) {
+  if (!game.ready || game.refused) return NO_MOVE;
+  if (const Move move = TableReply(game.position, game.mailbox, game.side, game.lastMove); move != NO_MOVE) {
+    return move;
+  }
   MoveList list;
-  return OrderedMoves(GamePosition, GameMailbox, list, SideToMove, LastMove) > 0 ? list[0] : NO_MOVE;
+  return OrderedMoves(game.position, game.mailbox, list, game.side, game.lastMove) > 0 ? list[0] : NO_MOVE;
 }
 
 // The engine's reply, played and shown: board, move line, score line.
 void PlayReply(XboardSession& x, Move reply) {
-  PlayGameMove(reply);
-  PrintBoard(GamePosition, GameMailbox);
+  Game& game = x.shared.game;
+  PlayGameMove(game, reply);
+  PrintBoard(game.position, game.mailbox);
   SendMove(reply);
   std::printf("\neval score = %i\n", x.shared.last.score);
   std::fflush(stdout);
@@ -135,12 +138,13 @@ LineVerdict JudgePonderLine(Listener& listener, std::string_view line, const Sea
 }  // namespace
 
 void SetUpGame(XboardSession& x, std::string_view fen, bool leaveForceMode) {
-  PositionReady = 1;
+  Game& game = x.shared.game;
+  game.ready = true;
   if (leaveForceMode) x.forceMode = false;
-  if (const SetUpResult result = SetUpPosition(fen, {}, true); !result.Read()) {
+  if (const SetUpResult result = SetUpPosition(game, fen, {}, true); !result.Read()) {
     std::fputs("tellusererror Illegal position\n", stdout);
-    PrintComment("%s", FenRefusalText(result.fen));
-    PositionRefused = 1;
+    PrintComment(x.shared.protocol, "%s", FenRefusalText(result.fen));
+    game.refused = true;
     return;
   }
   x.autoReply = false;
@@ -154,7 +158,7 @@ SearchResult SearchGame(XboardSession& x, SearchRequest request) {
 
 SearchRequest OwnMoveRequest(const XboardSession& x) {
   SearchRequest request;
-  request.maxDepth = MaxDepth;
+  request.maxDepth = x.maxDepth;
   request.end = !x.clockGiven && x.depthGiven ? SearchEnd::DEPTH : SearchEnd::CLOCK;
   request.time = ClockMoveTime(x.shared);
   request.time.fixedMs = x.fixedMoveMs;
@@ -171,32 +175,35 @@ SearchRequest OwnMoveRequest(const XboardSession& x) {
 // stray "go" never makes it move twice. Only the move line is printed. After
 // a refused set-up there is no position to move in, which the front end is told.
 void EngineMove(XboardSession& x) {
-  EnsurePosition(true);
+  Game& game = x.shared.game;
+  EnsurePosition(game, true);
   const bool forced = x.forceMode;
   x.forceMode = false;
-  if (PositionRefused) {
+  if (game.refused) {
     std::fputs("Error (illegal position): go\n", stdout);
     return;
   }
   if ((!forced && x.autoReply) || x.analyzeMode) return;
   const Move reply = SearchOwnMove(x);
   if (reply == NO_MOVE) return;
-  PlayGameMove(reply);
+  PlayGameMove(game, reply);
   SendMove(reply);
   AllowPonder(x);
 }
 
 void OpponentMove(XboardSession& x, std::string_view line) {
   const std::string_view text = ScanArgument(line, "usermove");
-  EnsurePosition(true);
-  const Move move = PositionRefused ? NO_MOVE : ParseLegalMove(text, GamePosition, GameMailbox, SideToMove, LastMove);
+  Game& game = x.shared.game;
+  EnsurePosition(game, true);
+  const Move move =
+      game.refused ? NO_MOVE : ParseLegalMove(text, game.position, game.mailbox, game.side, game.lastMove);
   if (move == NO_MOVE) {
     std::printf("Illegal move: %.*s\n", int(text.size()), text.data());
     std::fflush(stdout);
     return;
   }
-  PlayGameMove(move);
-  PrintBoard(GamePosition, GameMailbox);
+  PlayGameMove(game, move);
+  PrintBoard(game.position, game.mailbox);
   if (x.forceMode || x.analyzeMode) return;
 
   x.autoReply = true;
@@ -204,8 +211,9 @@ void OpponentMove(XboardSession& x, std::string_view line) {
   if (reply != NO_MOVE) PlayReply(x, reply);
 }
 
-void SendHint(const XboardSession&) {
-  if (const Move expected = ExpectedMove(); expected != NO_MOVE) std::printf("Hint: %s\n", MoveText(expected).c_str());
+void SendHint(XboardSession& x) {
+  const Move expected = ExpectedMove(x.shared.game);
+  if (expected != NO_MOVE) std::printf("Hint: %s\n", MoveText(expected).c_str());
 }
 
 // The result text itself is not used; a mate is announced when the score
@@ -221,19 +229,20 @@ void ReportResult(const XboardSession& x) {
 // the engine take the expected reply back, and the line is handled as usual
 // (pondering starts again if that input played no move).
 void Ponder(XboardSession& x) {
-  if (!x.ponderMode || x.analyzeMode || x.forceMode || PositionRefused || !x.clockGiven || x.nodesPerSecond > 0 ||
-      GamePly != x.ponderPly) {
+  Game& game = x.shared.game;
+  if (!x.ponderMode || x.analyzeMode || x.forceMode || game.refused || !x.clockGiven || x.nodesPerSecond > 0 ||
+      game.ply != x.ponderPly) {
     x.ponderDue = false;
     return;
   }
   if (InputWaiting()) return;  // input first; the chance stays while no move is played
-  const Move expected = ExpectedMove();
+  const Move expected = ExpectedMove(game);
   x.ponderDue = false;
   if (expected == NO_MOVE) return;
   x.ponderedReply = MoveText(expected);
 
   const SearchResult last = x.shared.last;
-  PlayGameMove(expected);
+  PlayGameMove(game, expected);
   // The thinking lines leave the pondered move out, so it is named first.
   std::printf("Hint: %s\n", x.ponderedReply.c_str());
   SearchRequest request = OwnMoveRequest(x);
@@ -247,13 +256,13 @@ void Ponder(XboardSession& x) {
   bool hit = result.ponderHit;
   if (!hit && result.stop != StopReason::INPUT) hit = AwaitLines(listener, result.at) == HeardKind::PONDER_HIT;
   if (!hit) {
-    TakeBack(1);
+    TakeBack(game, 1);
     x.shared.last = last;
     AllowPonder(x);
     return;
   }
   // The reply came: it is the opponent's move, and the search's move answers it.
-  PrintBoard(GamePosition, GameMailbox);
+  PrintBoard(game.position, game.mailbox);
   x.autoReply = true;
   if (result.move != NO_MOVE) PlayReply(x, result.move);
 }

@@ -23,7 +23,7 @@ void EngineMove(XboardSession& x);
 // "usermove": the opponent's move, shown, then the engine's answer unless in force mode.
 void OpponentMove(XboardSession& x, std::string_view line);
 // "hint": the reply the engine expects, when it has one.
-void SendHint(const XboardSession& x);
+void SendHint(XboardSession& x);
 // "result": a mate the engine found is announced.
 void ReportResult(const XboardSession& x);
 // Pondering, when it is due and no input waits; see the file's comment.

@@ -11,8 +11,9 @@
 #include "search/search.h"
 
 // The root moves that "exclude" leaves out of the searches of the game
-// position, as long as the game stays where they were left out (GameChanges
-// then): a new position, or a move played or taken back, brings every move back.
+// position, as long as the game stays where they were left out (at its
+// count of changes then): a new position, or a move played or taken back,
+// brings every move back.
 struct Exclusions {
   MoveList moves{};
   int count = 0;
@@ -20,7 +21,7 @@ struct Exclusions {
 };
 
 struct XboardSession {
-  Session shared;  // what both protocols share: the options, the clock, the last search
+  Session shared;  // what both protocols share: the game, the options, the clock, the last search
 
   // Mode flags, all clear at start.
   bool xboardMode = false;   // "xboard" seen: no prompt
@@ -38,6 +39,7 @@ struct XboardSession {
   int64_t fixedMoveMs = -1;    // "st": every move this long; -1 when not in force ("level" ends it)
   int nodesPerSecond = 0;      // "nps": the engine's clock counts nodes, this many a second; 0 when off
   bool clockGiven = false;     // a "time" or "st" has come since start-up
+  int maxDepth = MAX_DEPTH_DEFAULT;  // "sd": the deepest iteration of every search
   bool depthGiven = false;     // an "sd" has come since the last "new"
 
   // Pondering: due once the engine has moved in a game it may ponder, at the

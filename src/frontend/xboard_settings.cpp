@@ -48,10 +48,10 @@ void SetMoveTime(XboardSession& x, std::string_view line) {
 // has (in the command's megabytes, and in entries). The same size again
 // empties the table in place; a table that an earlier shortage left smaller
 // than its setting is asked for again, and a shortage is said as for any size.
-void SetMemory(std::string_view line) {
+void SetMemory(const XboardSession& x, std::string_view line) {
   int megabytes = HashMemoryMB;
   ScanNumbers(line, "memory", true, {&megabytes});
-  ResizeTable(megabytes, "memory", false);
+  ResizeTable(x.shared.protocol, megabytes, "memory", false);
 }
 
 // "option NAME=VALUE": the setting of an option of the feature lines, the
@@ -100,7 +100,7 @@ void AnswerPing(std::string_view line) {
 }  // namespace
 
 void ForgetSearchLimits(XboardSession& x) {
-  MaxDepth = MAX_DEPTH_DEFAULT;
+  x.maxDepth = MAX_DEPTH_DEFAULT;
   x.depthGiven = false;
   x.nodesPerSecond = 0;
 }
@@ -116,7 +116,7 @@ bool RunSetting(XboardSession& x, Command command, std::string_view line) {
     case CMD_OTIM: ScanNumbers(line, "otim", false, {&x.opponentTime}); return true;
     case CMD_LEVEL: SetLevel(x, line); return true;
     case CMD_SD:
-      ScanNumbers(line, "sd", true, {&MaxDepth});
+      ScanNumbers(line, "sd", true, {&x.maxDepth});
       x.depthGiven = true;
       return true;
     case CMD_ST: SetMoveTime(x, line); return true;
@@ -126,7 +126,7 @@ bool RunSetting(XboardSession& x, Command command, std::string_view line) {
       return true;
     case CMD_HARD: x.ponderMode = true; return true;
     case CMD_EASY: x.ponderMode = false; return true;
-    case CMD_MEMORY: SetMemory(line); return true;
+    case CMD_MEMORY: SetMemory(x, line); return true;
     case CMD_CORES: ScanNumbers(line, "cores", true, {&x.coreCount}); return true;
     case CMD_PING: AnswerPing(line); return true;
     case CMD_OPTION: SetOption(x, line); return true;

@@ -25,7 +25,7 @@ void ShowThinking(void*, const ThinkingLine& line) {
     return;
   }
   if (line.kind == ThinkingKind::BOOK) {
-    if (line.length == 0) return PrintBookMiss(*line.book);
+    if (line.length == 0) return PrintBookMiss(SPEAK_XBOARD, *line.book);
     std::printf("# Bookmove:move %s\n", MoveText(line.line[0]).c_str());
     std::fflush(stdout);
     return;

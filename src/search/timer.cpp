@@ -28,12 +28,10 @@ int64_t SteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The steady clock's reading at InitClocks.
-int64_t ProcessStartMs = 0;
+// The steady clock's reading as the process starts (before main).
+const int64_t ProcessStartMs = SteadyMs();
 
 }  // namespace
-
-void InitClocks() { ProcessStartMs = SteadyMs(); }
 
 // Time of day: whole milliseconds since the epoch (for the move deadline).
 int64_t TimeOfDayMs() {

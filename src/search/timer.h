@@ -9,12 +9,9 @@
 
 #include "search/search.h"
 
-// Reads the steady clock's start reading; main calls it first of all, so
-// that the process clock counts from the start of the process.
-void InitClocks();
 // Milliseconds of the time of day (since the epoch).
 int64_t TimeOfDayMs();
-// Milliseconds of wall time since InitClocks.
+// Milliseconds of wall time since the process started.
 int64_t ProcessClockMs();
 // Per-move budget from the clock: increment in ms plus a hundredth of the
 // remaining time in whole seconds.

@@ -200,11 +200,9 @@ TEST(Book, MissingBookMissingKeyAndDirectoryNamedBook) {
   EXPECT_EQ(r.output, "# No Scuh Book-KEY: 9384546495678726550\n");  // 0x823c9b50fd114196
   // The same reasons in UCI's comment form.
   const BookProbe noFile = ProbeWith("", b).probe;
-  Speaking = SPEAK_UCI;
   testing::internal::CaptureStdout();
-  PrintBookMiss(r.probe);
-  PrintBookMiss(noFile);
-  Speaking = SPEAK_XBOARD;
+  PrintBookMiss(SPEAK_UCI, r.probe);
+  PrintBookMiss(SPEAK_UCI, noFile);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "info string No Scuh Book-KEY: 9384546495678726550\ninfo string no book.bin found\n");
 

@@ -1,6 +1,6 @@
 """The engine plays from book.bin in its working directory: the book's move at
-once (no thinking), only while GamePly is at most 32, and says when the book
-or the key is missing.
+once (no thinking), only while the game ply is at most 32, and says when the
+book or the key is missing.
 
 Run as: python3 play_from_book.test.py ENGINE ARCH (in a scratch directory).
 """
@@ -60,13 +60,13 @@ check("new then go plays the book move without thinking", book_then_move(lines, 
 lines = run(with_book, ["new", "force", "usermove g1f3", "go"])
 check("the book answers 1. Nf3 with d7d5", book_then_move(lines, "d7d5"), lines)
 
-# GamePly 32: the initial position again, White to move; the book is asked.
+# Game ply 32: the initial position again, White to move; the book is asked.
 lines = run(with_book, ["new", "force"] + ["usermove " + m for m in SHUFFLE * 8] + ["go"])
-check("the book is asked at GamePly 32", book_then_move(lines, "e2e4"), lines)
+check("the book is asked at game ply 32", book_then_move(lines, "e2e4"), lines)
 
-# GamePly 33: the position after 1. Nf3 again; the book is not asked.
+# Game ply 33: the position after 1. Nf3 again; the book is not asked.
 lines = run(with_book, ["new", "sd 2", "force"] + ["usermove " + m for m in SHUFFLE * 8 + ["g1f3"]] + ["go"])
-check("the book is not asked at GamePly 33",
+check("the book is not asked at game ply 33",
       not any(BOOK_LINE.match(l) for l in lines) and any(l.startswith("move ") for l in lines), lines)
 
 # A position the book does not hold: its key (the published Polyglot key of

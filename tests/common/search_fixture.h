@@ -70,7 +70,6 @@ inline Move IidSearchOnBoard(int side, int depth, int ply, MoveArg lastMove, int
 class SearchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitClocks();
     EnsureBoardTables();
   }
 

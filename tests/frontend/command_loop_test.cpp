@@ -19,8 +19,9 @@
 
 namespace {
 
-// The session the commands of these tests run in.
+// The session the commands of these tests run in, and its game.
 XboardSession X;
+Game& G = X.shared.game;
 
 // Runs one command line and returns what it printed.
 std::string Output(const char* line) {
@@ -35,7 +36,7 @@ void ResetSettings() {
   X.clockTime = 22;
   X.incrementMs = 3000;
   X.opponentTime = 44;
-  MaxDepth = 55;
+  X.maxDepth = 55;
   X.coreCount = 1;
   X.shared.clock.budgetMs = 66;
 }
@@ -89,7 +90,7 @@ TEST_P(SettingsTest, StoresWhatTheLineScans) {
   EXPECT_EQ(X.clockTime, c.clock);
   EXPECT_EQ(X.incrementMs, c.incrementMs);
   EXPECT_EQ(X.opponentTime, c.opponent);
-  EXPECT_EQ(MaxDepth, c.depth);
+  EXPECT_EQ(X.maxDepth, c.depth);
   EXPECT_EQ(X.coreCount, c.cores);
 }
 
@@ -142,7 +143,7 @@ TEST(NewCommand, ForgetsTheDepthLimitAndTheNodeClock) {
   RunCommand(X, "sd 4");
   RunCommand(X, "nps 1000");
   Output("new");
-  EXPECT_EQ(MaxDepth, MAX_DEPTH_DEFAULT);
+  EXPECT_EQ(X.maxDepth, MAX_DEPTH_DEFAULT);
   EXPECT_EQ(X.depthGiven, 0);
   EXPECT_EQ(X.nodesPerSecond, 0);
   EXPECT_EQ(X.incrementMs, 3000);
@@ -179,10 +180,10 @@ TEST(ModeFlags, XboardForceAndSetUp) {
   EXPECT_NE(board.find("#1 RNBQKBNR\n"), std::string::npos);
   EXPECT_EQ(X.forceMode, 0);
   EXPECT_EQ(X.autoReply, 0);
-  EXPECT_EQ(GamePly, 0);
-  EXPECT_EQ(GameKeys[0], 0x463b96181691fc9cULL);
-  EXPECT_EQ(LastMove, NO_MOVE);
-  EXPECT_EQ(SideToMove, WHITE);
+  EXPECT_EQ(G.ply, 0);
+  EXPECT_EQ(G.keys[0], 0x463b96181691fc9cULL);
+  EXPECT_EQ(G.lastMove, NO_MOVE);
+  EXPECT_EQ(G.side, WHITE);
   EXPECT_EQ(Output("xboard"), "feature done=0\n");
   EXPECT_EQ(X.xboardMode, 1);
 }
@@ -196,11 +197,11 @@ TEST(KeyHistoryLimit, LongGamesStayInside) {
   const char* cycle[] = {"usermove g1f3", "usermove g8f6", "usermove f3g1", "usermove f6g8"};
   for (int i = 0; i < 5000; ++i) {
     Output(cycle[i % 4]);
-    ASSERT_LT(GamePly, KEY_HISTORY_SIZE) << "after move " << i;
-    ASSERT_EQ(GameKeys[GamePly - 1], GameKeys[GamePly - 1 - (GamePly > 4 ? 4 : 0)]) << "after move " << i;
+    ASSERT_LT(G.ply, KEY_HISTORY_SIZE) << "after move " << i;
+    ASSERT_EQ(G.keys[G.ply - 1], G.keys[G.ply - 1 - (G.ply > 4 ? 4 : 0)]) << "after move " << i;
   }
-  EXPECT_EQ(SideToMove, WHITE);
-  EXPECT_GT(GamePly, 32);
+  EXPECT_EQ(G.side, WHITE);
+  EXPECT_GT(G.ply, 32);
 }
 
 // A set-up whose en-passant field adds a file to the key: the key history
@@ -209,12 +210,12 @@ TEST(KeyHistoryLimit, LongGamesStayInside) {
 TEST(GameKey, EnPassantFileOfASetUpLeavesTheKeyWithTheNextMove) {
   InitBoardTables();
   Output("setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
-  EXPECT_NE(GamePosition[HASH_KEY], HashKeyOf(GamePosition, BLACK, NO_MOVE));
-  EXPECT_EQ(GameKeys[0], GamePosition[HASH_KEY]);
+  EXPECT_NE(G.position[HASH_KEY], HashKeyOf(G.position, BLACK, NO_MOVE));
+  EXPECT_EQ(G.keys[0], G.position[HASH_KEY]);
   Output("force");
   Output("usermove e8d8");
-  EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, WHITE, LastMove));
-  EXPECT_EQ(GameKeys[GamePly], GamePosition[HASH_KEY]);
+  EXPECT_EQ(G.position[HASH_KEY], HashKeyOf(G.position, WHITE, G.lastMove));
+  EXPECT_EQ(G.keys[G.ply], G.position[HASH_KEY]);
 }
 
 // A set-up's en-passant field makes the double step the last move when the
@@ -237,13 +238,13 @@ TEST(GameKey, EnPassantSetUpsKeepTheKeyFromScratch) {
   };
   for (const Case& c : cases) {
     Output(c.setup);
-    EXPECT_EQ(MoveText(LastMove), *c.lastMove ? c.lastMove : "a1a1") << c.setup;
-    EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, SideToMove, LastMove)) << c.setup;
+    EXPECT_EQ(MoveText(G.lastMove), *c.lastMove ? c.lastMove : "a1a1") << c.setup;
+    EXPECT_EQ(G.position[HASH_KEY], HashKeyOf(G.position, G.side, G.lastMove)) << c.setup;
     Output("force");
     for (const char* move : c.moves) {
       const std::string out = Output((std::string("usermove ") + move).c_str());
       ASSERT_EQ(out.find("Illegal"), std::string::npos) << c.setup << " " << move;
-      EXPECT_EQ(GamePosition[HASH_KEY], HashKeyOf(GamePosition, SideToMove, LastMove)) << c.setup << " " << move;
+      EXPECT_EQ(G.position[HASH_KEY], HashKeyOf(G.position, G.side, G.lastMove)) << c.setup << " " << move;
     }
   }
 }
@@ -282,8 +283,8 @@ TEST(GameHistory, TheRepetitionFloorFollowsTheLastMoveThatCannotBeUndone) {
     for (const char* move : c.moves) {
       ASSERT_EQ(Output((std::string("usermove ") + move).c_str()).find("Illegal"), std::string::npos) << move;
     }
-    EXPECT_EQ(RepetitionFloor, c.floor) << c.setup << " after " << c.moves.size() << " moves";
-    EXPECT_EQ(GameHalfMoves, c.halfMoves) << c.setup << " after " << c.moves.size() << " moves";
+    EXPECT_EQ(G.repetitionFloor, c.floor) << c.setup << " after " << c.moves.size() << " moves";
+    EXPECT_EQ(G.halfMoves, c.halfMoves) << c.setup << " after " << c.moves.size() << " moves";
   }
 }
 
@@ -293,16 +294,16 @@ struct GameState {
   Mailbox mailbox;
   int side, ply;
   Move lastMove;
-  std::vector<HashKey> keys;  // the game's GameKeys slots 0 to GamePly
+  std::vector<HashKey> keys;  // the game's key slots 0 to its ply
   int repetitionFloor;
   int halfMoves;
   bool operator==(const GameState&) const = default;
 };
 
 GameState State() {
-  return {GamePosition, GameMailbox, SideToMove, GamePly, LastMove,
-          std::vector<HashKey>(GameKeys.begin(), GameKeys.begin() + GamePly + 1), RepetitionFloor,
-          GameHalfMoves};
+  return {G.position, G.mailbox, G.side, G.ply, G.lastMove,
+          std::vector<HashKey>(G.keys.begin(), G.keys.begin() + G.ply + 1), G.repetitionFloor,
+          G.halfMoves};
 }
 
 // Random legal games (castling, promotions, captures and en passant occur)
@@ -323,21 +324,21 @@ TEST(TakeBacks, UndoAndRemoveRestoreEachEarlierState) {
       std::vector<GameState> states;  // by ply
       for (int ply = 0;; ++ply) {
         // The slot of the current position, as the front end writes it before a move.
-        GameKeys[GamePly] = HashKeyOf(GamePosition, SideToMove, LastMove);
+        G.keys[G.ply] = HashKeyOf(G.position, G.side, G.lastMove);
         states.push_back(State());
         if (ply == 60) break;
         MoveList list;
-        const int n = GenerateMoves(GamePosition, GameMailbox, list, SideToMove, LastMove);
+        const int n = GenerateMoves(G.position, G.mailbox, list, G.side, G.lastMove);
         if (n == 0) break;
         seed = seed * 1103515245u + 12345u;
         const std::string move = MoveText(list[(seed >> 16) % uint32_t(n)]);
         ASSERT_EQ(Output(("usermove " + move).c_str()).find("Illegal"), std::string::npos) << move;
       }
       // Back by "remove" while two half-moves are left, then by "undo".
-      while (GamePly > 0) {
-        const bool two = GamePly >= 2 && GamePly % 3 != 0;
+      while (G.ply > 0) {
+        const bool two = G.ply >= 2 && G.ply % 3 != 0;
         EXPECT_EQ(Output(two ? "remove" : "undo"), "");
-        ASSERT_EQ(State(), states[GamePly]) << setup << " back to ply " << GamePly;
+        ASSERT_EQ(State(), states[G.ply]) << setup << " back to ply " << G.ply;
       }
       Output("undo");
       Output("remove");

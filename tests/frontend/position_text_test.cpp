@@ -14,14 +14,15 @@ namespace {
 
 TEST(PositionText, InitialPositionDisplayAndState) {
   InitBoardTables();
+  Game game;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(SetBoard(std::string("setboard ") + START_FEN));
+  ASSERT_TRUE(SetBoard(game, std::string("setboard ") + START_FEN));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "###ABCDEFGH###\n#8 rnbqkbnr\n#7 pppppppp\n#6 --------\n#5 --------\n"
             "#4 --------\n#3 --------\n#2 PPPPPPPP\n#1 RNBQKBNR\n");
-  EXPECT_EQ(GamePosition[CASTLE_RIGHTS], 15u);
-  EXPECT_EQ(SideToMove, WHITE);
-  EXPECT_EQ(GamePosition[HASH_KEY], 0x463b96181691fc9cULL);
+  EXPECT_EQ(game.position[CASTLE_RIGHTS], 15u);
+  EXPECT_EQ(game.side, WHITE);
+  EXPECT_EQ(game.position[HASH_KEY], 0x463b96181691fc9cULL);
 }
 
 // The castling field is read by its letters wherever they stand.
@@ -55,10 +56,11 @@ TEST(PositionText, MissingFieldsAndIgnoredEnPassant) {
 // nothing and prints nothing.
 TEST(PositionText, RefusedPositionsLeaveTheGameAlone) {
   InitBoardTables();
+  Game game;
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(SetBoard(std::string("setboard ") + START_FEN));
+  ASSERT_TRUE(SetBoard(game, std::string("setboard ") + START_FEN));
   testing::internal::GetCapturedStdout();
-  const Position before = GamePosition;
+  const Position before = game.position;
   const struct {
     const char* fen;
     FenRefusal reason;
@@ -84,9 +86,9 @@ TEST(PositionText, RefusedPositionsLeaveTheGameAlone) {
     FenPosition read;
     EXPECT_EQ(ReadFen(c.fen, WHITE, read), c.reason) << c.fen;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(SetBoard(std::string("setboard ") + c.fen)) << c.fen;
+    EXPECT_FALSE(SetBoard(game, std::string("setboard ") + c.fen)) << c.fen;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.fen;
-    EXPECT_EQ(GamePosition, before) << c.fen;
+    EXPECT_EQ(game.position, before) << c.fen;
   }
 }
 

@@ -41,8 +41,8 @@ TEST(Options, EachProtocolAnnouncesItsRowsFromTheOneTable) {
   EXPECT_NE(xboard.find("feature option=\"Book File -file book.bin\"\n"), std::string::npos);
 }
 
+// The messages take the session's protocol's comment form (xboard's here).
 TEST(Options, ValuesAreCheckedOnceForBothProtocols) {
-  Speaking = SPEAK_XBOARD;
   struct Case {
     OptionProtocol protocol;
     const char *name, *value, *said;

@@ -30,7 +30,6 @@ int Count(const std::string& text, const std::string& piece) {
 class Uci : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    InitClocks();
     InitBoardTables();
   }
   // The input is a pipe that stays open and empty, as a GUI's that waits.
@@ -41,7 +40,6 @@ class Uci : public ::testing::Test {
     StartUci(uci);
   }
   void TearDown() override {
-    Speaking = SPEAK_XBOARD;
     close(ends_[1]);
     close(ends_[0]);
     InputFrom(STDIN_FILENO);

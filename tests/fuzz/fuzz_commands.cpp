@@ -90,9 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Fresh protocol records for each input, as the engine starts with them.
   XboardSession session;
   UciSession uciSession{session.shared};
-  Speaking = SPEAK_XBOARD;
   if (uci) StartUci(uciSession);
-  MaxDepth = std::min(MaxDepth, 2);
+  session.maxDepth = std::min(session.maxDepth, 2);
   while (!input.empty()) {
     size_t length = std::min(input.find('\n'), input.size() - 1) + 1;
     length = std::min(length, LINE_LIMIT);
@@ -107,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       RunUciCommand(uciSession, line);
     }
-    MaxDepth = std::min(MaxDepth, 2);
+    session.maxDepth = std::min(session.maxDepth, 2);
     session.shared.clock.budgetMs = std::min(session.shared.clock.budgetMs, 20);
     if (HashMemoryMB > 16) {
       HashMemoryMB = 1;

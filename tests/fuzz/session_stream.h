@@ -182,19 +182,16 @@ size_t StreamSize = 0;
 void ClearTable() { std::memset(static_cast<void*>(TTSlots), 0, TTEntryCount() * sizeof(TTSlot)); }
 
 // Every global record a session can change, by source. The protocols' own
-// records (XboardSession, and the Session that UCI shares) are made fresh
-// for each session by the targets, as main makes them. Not here: the table
+// records (XboardSession with its game, and the Session that UCI shares) are
+// made fresh for each session by the targets, as main makes them. Not here: the table
 // itself (always the small one, emptied by ResetSession; HashMemoryMB is
 // here), the open book (ResetSession reopens it), and the process clock's
 // start. The search keeps nothing between searches but NodeCount and the
 // table; each search's own state lives on its stack.
 auto SessionRecords() {
   return std::tie(
-      // board/types.cpp, frontend/report.cpp, frontend/session.cpp, search/tt.cpp
-      NodeCount, Speaking, MaxDepth, HashMemoryMB,
-      // frontend/game.cpp
-      GamePosition, GameMailbox, SideToMove, LastMove, GameHalfMoves, GameMoves, GameKeys, GamePly, RepetitionFloor,
-      PositionReady, PositionRefused, GameChanges,
+      // board/types.cpp, search/tt.cpp
+      NodeCount, HashMemoryMB,
       // book/book.cpp (BookFile is closed and opened again)
       BookPath);
 }
@@ -202,8 +199,7 @@ auto SessionRecords() {
 template <typename... T>
 std::tuple<std::remove_cvref_t<T>...> ValuesOf(const std::tuple<T&...>&);
 using RecordValues = decltype(ValuesOf(SessionRecords()));
-// The records' values before the first session (a static: the key history
-// and the played moves are large).
+// The records' values before the first session.
 RecordValues StartValues;
 
 // Keeps the records' values from before any session.
@@ -381,14 +377,14 @@ std::string_view WithoutPrompts(std::string_view line) {
 }
 
 // Each whole output line as it comes: a "move" line takes the turn it
-// answers, and there must be one.
+// answers, and there must be one (only xboard prints such lines).
 void ScanOutput() {
   for (;;) {
     const size_t nl = Output.find('\n', OutputScanned);
     if (nl == std::string::npos) return;
     const std::string_view line = WithoutPrompts(std::string_view(Output).substr(OutputScanned, nl - OutputScanned));
     OutputScanned = nl + 1;
-    if (line.substr(0, 5) == "move " && Speaking == SPEAK_XBOARD) {
+    if (line.substr(0, 5) == "move ") {
       if (!TurnGiven) Fail("a second move for one turn: \"" + std::string(line) + "\"");
       TurnGiven = false;
     }
@@ -492,13 +488,12 @@ ssize_t KeepOutput(void*, const char* bytes, size_t size) {
   return ssize_t(size);
 }
 
-// Once per process: the engine's start-up as main has it (its clock, tables,
+// Once per process: the engine's start-up as main has it (its tables,
 // the small table, unbuffered output, which here is kept for the checks),
 // the interrupt installed without SA_RESTART, a closed pipe reported to the
 // writer as EPIPE rather than by SIGPIPE, and the writer thread started.
 // The book is opened by each session's reset.
 void StartProcess() {
-  InitClocks();
   InitBoardTables();
   TTAllocate();
   stdout = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, KeepOutput, nullptr, nullptr});
@@ -725,11 +720,12 @@ SearchResult WrappedRootSearch(Position& pos, Mailbox& mailbox, int side, Move l
   return result;
 }
 
-// A line the command loop takes: in xboard a "usermove" or "go" gives the engine a turn.
+// A line the command loop takes: in xboard a "usermove" or "go" gives the
+// engine a turn (a turn given in UCI is never taken: it prints no "move").
 bool WrappedTakeLine(InputLine& line) __asm__("__wrap__Z8TakeLineR9InputLine");
 bool WrappedTakeLine(InputLine& line) {
   const bool taken = RealTakeLine(line);
-  if (taken && !line.refused && Speaking == SPEAK_XBOARD) {
+  if (taken && !line.refused) {
     std::string pong;
     const LineKind kind = XboardKind(line.text, pong);
     if (kind == LineKind::USERMOVE || kind == LineKind::GO) GiveTurn();
@@ -789,7 +785,7 @@ bool WrappedTTResize(int megabytes) {
 }
 
 // "perft" and "test" end the process after a long run: the session ends at once.
-void WrappedRunPerft() __asm__("__wrap__Z8RunPerftv");
-void WrappedRunPerft() { throw SessionEnded{0}; }
+void WrappedRunPerft(Game&) __asm__("__wrap__Z8RunPerftR4Game");
+void WrappedRunPerft(Game&) { throw SessionEnded{0}; }
 void WrappedRunTestSuite(Session&) __asm__("__wrap__Z12RunTestSuiteR7Session");
 void WrappedRunTestSuite(Session&) { throw SessionEnded{0}; }
