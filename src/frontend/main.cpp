@@ -8,7 +8,6 @@
 #include "frontend/command_loop.h"
 #include "frontend/engine_name.h"
 #include "frontend/self_tests.h"
-#include "search/timer.h"
 #include "search/tt.h"
 
 namespace {

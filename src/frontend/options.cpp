@@ -1,6 +1,7 @@
 // The table of options and the one reading of a value for both protocols.
 #include "frontend/options.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -45,11 +46,10 @@ int StrengthEloNow(const Session& session) { return session.options.strengthElo;
 
 static_assert(MAX_MOVES == 218, "MultiPV's maximum is the most moves a position has");
 
-}  // namespace
-
-// UCI's Move Overhead is 10 ms, for a GUI's own delays and a network's;
-// xboard's is 0, so that its clock rule stays as it always was.
-const std::array<OptionRow, 10> OPTIONS = {{
+// Every option, in the order the protocols announce them. UCI's Move
+// Overhead is 10 ms, for a GUI's own delays and a network's; xboard's is 0,
+// so that its clock rule stays as it always was.
+const auto OPTIONS = std::to_array<OptionRow>({
     {"Hash", OptionType::SPIN, IN_UCI, DEFAULT_HASH_MB, DEFAULT_HASH_MB, TT_MIN_MB, TT_MAX_MB, OutOfRange::KEEP, {},
      HashNow, SetHash},
     {"Clear Hash", OptionType::BUTTON, IN_UCI, 0, 0, 0, 0, OutOfRange::KEEP, {}, NoValue, ClearHash},
@@ -64,9 +64,7 @@ const std::array<OptionRow, 10> OPTIONS = {{
      SetLimitStrength},
     {"UCI_Elo", OptionType::SPIN, IN_BOTH, STRENGTH_ELO_DEFAULT, STRENGTH_ELO_DEFAULT, STRENGTH_ELO_MIN,
      STRENGTH_ELO_MAX, OutOfRange::CLAMP, {}, StrengthEloNow, SetStrengthElo},
-}};
-
-namespace {
+});
 
 // The row of a name as the protocol writes it, or null.
 const OptionRow* RowOf(OptionProtocol protocol, std::string_view name) {

@@ -5,7 +5,6 @@
 // and their messages are written once, here.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -49,9 +48,6 @@ struct OptionRow {
   // Applies a checked value.
   void (*set)(Session& session, const OptionValue& value);
 };
-
-// Every option, in the order the protocols announce them.
-extern const std::array<OptionRow, 10> OPTIONS;
 
 // The protocol whose words an option line is in.
 enum class OptionProtocol : uint8_t { UCI, XBOARD };
