@@ -1,10 +1,10 @@
-// What both protocols share: the records of the session (the options'
-// values, the clock, the last search) and the steps each writes once: set
-// the game up, think about it, set the clock, resize the table, read the
-// next command line, and hear the input while a search runs. The protocols
-// (the xboard_* units and command_loop for xboard and the console, uci)
-// read their words and print their lines; the options are read through
-// frontend/options.
+// What both protocols share: the session's record (the protocol spoken, the
+// game, the options' values, the clock, the last search) and the steps each
+// writes once: set the game up, think about it, set the clock, resize the
+// table, read the next command line, and hear the input while a search
+// runs. The protocols (the xboard_* units and command_loop for xboard and
+// the console, uci) read their words and print their lines; the options are
+// read through frontend/options.
 #pragma once
 
 #include <cstdint>
@@ -68,10 +68,11 @@ SetUpResult SetUpPosition(Game& game, std::string_view fen, std::string_view mov
 // With no set-up yet, the engine acts as if the initial position had been set up.
 void EnsurePosition(Game& game, bool newGame);
 
-// A search of the game position: the request's game ply, the game's keys,
-// its repetition floor and half-move count come from the game. The game's records are not touched while it runs (it
-// searches a copy), so a protocol may answer lines meanwhile. A searched move
-// leaves its result in session.last.
+// A search of the session's game position: the request's game ply, the
+// game's keys, its repetition floor and half-move count come from the game.
+// The game is not touched while it runs (it searches a copy), so a protocol
+// may answer lines meanwhile. A searched move leaves its result in
+// session.last.
 SearchResult Think(Session& session, SearchRequest request);
 
 // A search at the strength the options set, for the protocols' searches of
